@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QList>
+#include <memory>
+
+class QIODevice;
+class QFile;
+class Buffer;
+
+// A binary stream over a file or a device, for reading or writing.
+//
+// Two integer families with opposite byte orders: the plain operations
+// (readUINT, readInt, readWORD, ...) are big-endian, the ones ending in R
+// (readValueR, writeValueR) little-endian.
+//
+// Reading past the end never reads undefined memory: the read gives zero
+// (or the bytes that were there), and the archive remembers that it ran
+// short (ok() turns false, and stays false).
+class Archive
+{
+public:
+    enum Mode { Load, Store };
+
+    // Stores into memory (see bytes() and writeFile()).
+    Archive();
+    // Works on a device that the caller keeps open and owns.
+    Archive(QIODevice* device, Mode mode);
+    // Reads from a byte array held by the archive.
+    explicit Archive(const QByteArray& bytes);
+    // Opens a file: Load reads it, Store writes a temporary file that
+    // close() renames into place (an unfinished store leaves the old file).
+    Archive(const QString& path, Mode mode);
+    ~Archive();
+
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    bool isOpen() const;
+    bool isLoading() const { return m_mode == Load; }
+    bool isStoring() const { return m_mode == Store; }
+    // False once a read ran past the end or a write failed.
+    bool ok() const { return m_ok; }
+    QString errorString() const { return m_error; }
+    void setError(const QString& text);
+
+    qint64 pos() const;
+    qint64 size() const;
+    qint64 remaining() const { return size() - pos(); }
+    bool atEnd() const { return pos() >= size(); }
+    bool seek(qint64 pos);
+    bool skip(qint64 count);
+
+    // Plain family, big-endian.
+    quint8 readBYTE();
+    quint16 readWORD();
+    quint32 readUINT();
+    qint32 readInt();
+    void writeBYTE(quint8 v);
+    void writeWORD(quint16 v);
+    void writeUINT(quint32 v);
+    void writeInt(qint32 v);
+
+    // R family, little-endian, size 1 to 4 bytes.
+    quint32 readValueR(int size);
+    void writeValueR(quint32 v, int size);
+
+    // A fixed-width text of n bytes: ends at the first NUL, keeps every
+    // other byte (leading blanks included), Latin-1.
+    QString readText(int n);
+    // Writes text into n bytes, padded with NULs (cut at n).
+    void writeText(const QString& text, int n);
+
+    // Up to n bytes; fewer (and ok() false) when the stream ends first.
+    QByteArray readBytes(qint64 n);
+    void writeBytes(const QByteArray& bytes);
+
+    // Fills the buffer's current size; a short read sets ok() false.
+    Archive& operator>>(Buffer& buffer);
+    // Writes the buffer's bytes, nothing else.
+    Archive& operator<<(const Buffer& buffer);
+
+    // A four-byte placeholder whose final value is the number of bytes
+    // written after it up to the matching putSize(); such sizes nest.
+    void willPutSize();
+    void putSize();
+
+    // Finishes a store (renames the temporary file into place) or ends a
+    // load. Gives false when the store failed; the old file is then kept.
+    bool close();
+    // Gives up a store: the target file is left as it was.
+    void cancel();
+
+    // Creates a new file only the user can read and write, with an
+    // unpredictable name starting with prefix in the system's temporary
+    // folder, kept open for writing. Gives its path, or an empty text.
+    QString openTempFile(const QString& prefix);
+    // Writes everything stored in memory so far to path, through a
+    // temporary file renamed into place. Gives false on failure.
+    bool writeFile(const QString& path);
+    // What a memory archive holds.
+    QByteArray bytes() const;
+
+private:
+    bool readRaw(char* out, qint64 n);
+    void writeRaw(const char* in, qint64 n);
+
+    Mode m_mode;
+    QIODevice* m_device = nullptr;
+    std::unique_ptr<QIODevice> m_owned;
+    bool m_ok = true;
+    QString m_error;
+    QList<qint64> m_sizeMarks;
+};

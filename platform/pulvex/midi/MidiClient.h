@@ -1,0 +1,17 @@
+#pragma once
+
+#include "MidiMessage.h"
+#include "Patch.h"
+
+class Sysex;
+
+// Something that wants to hear what the device receives: the editor
+// windows, the librarian's views.
+class MidiClient
+{
+public:
+    virtual ~MidiClient() = default;
+    virtual void OnSysex(Sysex* message, MidiSource source) { (void)message; (void)source; }
+    virtual void OnPatchChange(Patch patch, MidiSource source) { (void)patch; (void)source; }
+    virtual void OnMidiMessage(const MidiMessage& message, MidiSource source) { (void)message; (void)source; }
+};

@@ -1,0 +1,411 @@
+#include "MidiDevice.h"
+#include "BulkDump.h"
+#include "Clock.h"
+#include "DataTableFile.h"
+#include "PatchDump.h"
+#include "Sysex.h"
+
+#include <QFile>
+#include <memory>
+
+struct MidiDevice::BulkCollector {
+    BulkDump* dump = nullptr;
+    bool started = false;
+    bool done = false;
+    bool failed = false;
+};
+
+struct MidiDevice::ParamCollector {
+    MidiParam param;
+    int value = -1;
+    bool done = false;
+};
+
+MidiDevice::MidiDevice(const QString& name, int number) : m_name(name), m_number(number)
+{
+    setMixPartCount(16);
+}
+
+MidiDevice::~MidiDevice() = default;
+
+bool MidiDevice::loadIni(const QString& path)
+{
+    DataTableFile file;
+    if (!file.load(path))
+        return false;
+    auto sections = file.takeSections();
+    for (auto it = sections.begin(); it != sections.end(); ++it)
+        m_tables.insert(it.key(), it.value());
+    return true;
+}
+
+bool MidiDevice::loadXml(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDomDocument doc;
+    if (!doc.setContent(&file))
+        return false;
+    if (m_xml.documentElement().isNull()) {
+        m_xml = doc;
+        return true;
+    }
+    // Further files add their top-level elements to the one document.
+    QDomElement root = m_xml.documentElement();
+    for (QDomNode n = doc.documentElement().firstChild(); !n.isNull(); n = n.nextSibling())
+        root.appendChild(m_xml.importNode(n, true));
+    return true;
+}
+
+DeviceTable* MidiDevice::createTable(const QString& section)
+{
+    if (DeviceTable* t = getTable(section))
+        return t;
+    auto& empty = m_emptyTables[section];
+    if (!empty)
+        empty = std::make_shared<DeviceTable>(section);
+    return empty.get();
+}
+
+DeviceTable* MidiDevice::getTable(const QString& section) const
+{
+    auto it = m_tables.constFind(section);
+    return it == m_tables.constEnd() ? nullptr : it->get();
+}
+
+QStringList MidiDevice::tableNames() const
+{
+    return m_tables.keys();
+}
+
+int MidiDevice::programCount(const QString& bankName) const
+{
+    const DeviceTable* t = getTable(bankName);
+    if (t && t->total() >= 0)
+        return t->total();
+    return BankSet::DefaultProgramCount;
+}
+
+QString MidiDevice::bankName(unsigned short bank) const
+{
+    for (const auto& t : m_tables) {
+        // Bank-set sections: two decimal fields a row, plain names.
+        if (t->valueSize() != 2 || t->isHex() || t->isEmpty())
+            continue;
+        bool bankSet = true;
+        for (int i = 0; i < t->count() && bankSet; ++i)
+            bankSet = t->row(i).fields.size() == 2 && t->row(i).group.isEmpty();
+        if (!bankSet)
+            continue;
+        for (int i = 0; i < t->count(); ++i) {
+            const DeviceTable::Row& r = t->row(i);
+            if (Bank(r.fields.at(0), r.fields.at(1)).value() == bank)
+                return r.text;
+        }
+    }
+    return QString();
+}
+
+void MidiDevice::setPorts(MidiInPort* in, MidiOutPort* out)
+{
+    if (m_inPort && m_inPort->listener() == this)
+        m_inPort->setListener(nullptr);
+    m_inPort = in;
+    m_outPort = out;
+    if (m_inPort)
+        m_inPort->setListener(this);
+    m_connectionError.clear();
+}
+
+bool MidiDevice::isConnected() const
+{
+    return m_inPort && m_outPort && m_inPort->isOpen() && m_outPort->isOpen();
+}
+
+QString MidiDevice::connectionError() const
+{
+    if (isConnected())
+        return QString();
+    if (!m_connectionError.isEmpty())
+        return m_connectionError;
+    if (!m_outPort)
+        return QStringLiteral("No MIDI output port chosen");
+    if (!m_inPort)
+        return QStringLiteral("No MIDI input port chosen");
+    if (!m_outPort->isOpen())
+        return m_outPort->errorString().isEmpty() ? QStringLiteral("The MIDI output port is not open") : m_outPort->errorString();
+    return m_inPort->errorString().isEmpty() ? QStringLiteral("The MIDI input port is not open") : m_inPort->errorString();
+}
+
+void MidiDevice::addClient(MidiClient* client)
+{
+    if (client && !m_clients.contains(client))
+        m_clients.append(client);
+}
+
+void MidiDevice::removeClient(MidiClient* client)
+{
+    m_clients.removeAll(client);
+}
+
+bool MidiDevice::sendSysex(Sysex* message)
+{
+    if (!message || message->isEmpty() || !m_outPort || !m_outPort->isOpen())
+        return false;
+    if (!m_outPort->sendSysex(*message))
+        return false;
+    m_lastSentSize = message->size();
+    m_bytesSent += message->size();
+    return true;
+}
+
+bool MidiDevice::sendShort(const MidiMessage& message)
+{
+    if (!m_outPort || !m_outPort->isOpen())
+        return false;
+    const QByteArray bytes = message.toBytes();
+    if (bytes.isEmpty() || !m_outPort->sendBytes(bytes))
+        return false;
+    m_lastSentSize = int(bytes.size());
+    m_bytesSent += bytes.size();
+    return true;
+}
+
+void MidiDevice::waitTransmit()
+{
+    int ms = m_transmitDelay;
+    if (m_cableRate > 0)
+        ms += int((qint64(m_lastSentSize) * 1000 + m_cableRate - 1) / m_cableRate);
+    m_lastSentSize = 0;
+    if (ms > 0)
+        Clock::instance().sleep(ms);
+}
+
+bool MidiDevice::offerToRequest(Sysex* message)
+{
+    if (BulkCollector* c = m_bulkCollector; c && !c->done) {
+        if (!c->started) {
+            if (message->isHeader() && message->isValid()) {
+                c->started = true;
+                c->dump->append(message->clone());
+                return true;
+            }
+        } else if (message->isParsed() && message->kind() == Sysex::BulkDump) {
+            // Part of the reply: a damaged block spoils the whole reply.
+            if (!message->isValid() || message->isHeader()) {
+                c->failed = true;
+                c->done = true;
+                return true;
+            }
+            c->dump->append(message->clone());
+            if (message->isLastOfBulk())
+                c->done = true;
+            return true;
+        } else if (!message->isParsed() && message->size() > 2 && message->at(1) == 0x43) {
+            // The instrument's own bytes, but unreadable: the reply is garbled.
+            c->failed = true;
+            c->done = true;
+            return true;
+        }
+    }
+    if (ParamCollector* p = m_paramCollector; p && !p->done && message->isValid()) {
+        const int v = message->getParameterData(p->param);
+        if (v >= 0 && (message->kind() == Sysex::ParameterChange || message->kind() == Sysex::BulkDump)) {
+            p->value = v;
+            p->done = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MidiDevice::OnLongMessage(const QByteArray& bytes)
+{
+    m_bytesReceived += bytes.size();
+    // The identity reply (universal non-realtime, general information).
+    if (bytes.size() >= 5 && static_cast<unsigned char>(bytes.at(1)) == 0x7E && bytes.at(3) == 0x06 && bytes.at(4) == 0x02) {
+        if (m_idPending && !m_idAnswered) {
+            Sysex reply;
+            reply.setBytes(bytes);
+            m_idResult = checkId(&reply);
+            m_idAnswered = true;
+        }
+        return;
+    }
+    std::unique_ptr<Sysex> message(createSysex());
+    message->setBytes(bytes);
+    if (offerToRequest(message.get()))
+        return;
+    deliverSysex(message.get(), MidiSourceInstrument);
+}
+
+void MidiDevice::deliverSysex(Sysex* message, MidiSource source)
+{
+    OnSysex(message, source);
+}
+
+void MidiDevice::OnShortMessage(const MidiMessage& message)
+{
+    m_bytesReceived += message.toBytes().size();
+    OnMidiMessage(message, MidiSourceInstrument);
+}
+
+void MidiDevice::OnMidiMessage(const MidiMessage& message, MidiSource source)
+{
+    if (message.isControlChange() && message.data1() == 0)
+        m_bankMsb = message.data2();
+    else if (message.isControlChange() && message.data1() == 32)
+        m_bankLsb = message.data2();
+    const QList<MidiClient*> clients = m_clients;
+    for (MidiClient* c : clients)
+        c->OnMidiMessage(message, source);
+    if (message.isProgramChange())
+        OnPatchChange(Patch(m_bankMsb, m_bankLsb, message.data1()), source);
+}
+
+void MidiDevice::OnSysex(Sysex* message, MidiSource source)
+{
+    const QList<MidiClient*> clients = m_clients;
+    for (MidiClient* c : clients)
+        c->OnSysex(message, source);
+}
+
+void MidiDevice::OnPatchChange(Patch patch, MidiSource source)
+{
+    const QList<MidiClient*> clients = m_clients;
+    for (MidiClient* c : clients)
+        c->OnPatchChange(patch, source);
+}
+
+void MidiDevice::patchChange(Patch patch, int channel)
+{
+    if (!patch.isValid())
+        return;
+    const int ch = channel < 0 ? m_rcvChannel : channel;
+    sendShort(MidiMessage::controlChange(ch, 0, patch.msb()));
+    sendShort(MidiMessage::controlChange(ch, 32, patch.lsb()));
+    sendShort(MidiMessage::programChange(ch, patch.program()));
+}
+
+void MidiDevice::idRequest()
+{
+    if (!m_outPort || !m_outPort->isOpen())
+        return;
+    static const QByteArray request = QByteArray::fromHex("F07E7F0601F7");
+    if (m_outPort->sendBytes(request))
+        m_bytesSent += request.size();
+}
+
+bool MidiDevice::syncIdRequest(int ms)
+{
+    if (!isConnected())
+        return false;
+    m_idPending = true;
+    m_idAnswered = false;
+    m_idResult = false;
+    idRequest();
+    Clock::instance().waitFor(ms, [this] { return m_idAnswered; });
+    m_idPending = false;
+    return m_idAnswered && m_idResult;
+}
+
+void MidiDevice::paramRequest(const MidiParam& param)
+{
+    std::unique_ptr<Sysex> m(createSysex());
+    m->prepareParameterRequest(param);
+    if (!m->isEmpty())
+        sendSysex(m.get());
+}
+
+void MidiDevice::paramChange(const MidiParam& param, int value)
+{
+    std::unique_ptr<Sysex> m(createSysex());
+    m->prepareParameterChange(param, value);
+    if (!m->isEmpty())
+        sendSysex(m.get());
+}
+
+bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
+{
+    dump.clear();
+    if (!isConnected() || m_bulkCollector)
+        return false;
+    BulkCollector collector;
+    collector.dump = &dump;
+    m_bulkCollector = &collector;
+    bulkRequest(bankCode);
+    Clock::instance().waitFor(ms, [&collector] { return collector.done; });
+    m_bulkCollector = nullptr;
+    if (!collector.done || collector.failed) {
+        dump.clear();
+        return false;
+    }
+    return true;
+}
+
+int MidiDevice::syncParamRequest(const MidiParam& param, int ms)
+{
+    if (!isConnected() || m_paramCollector || !param.hasAddress())
+        return -1;
+    ParamCollector collector;
+    collector.param = param;
+    m_paramCollector = &collector;
+    paramRequest(param);
+    Clock::instance().waitFor(ms, [&collector] { return collector.done; });
+    m_paramCollector = nullptr;
+    return collector.done ? collector.value : -1;
+}
+
+bool MidiDevice::syncPatchRequest(Patch, BulkDump& dump, bool)
+{
+    dump.clear();
+    return false;
+}
+
+bool MidiDevice::syncEditBufferRequest(int, BulkDump& dump, int)
+{
+    dump.clear();
+    return false;
+}
+
+void MidiDevice::bulkTransmit(unsigned int, BulkDump* dump)
+{
+    if (dump)
+        dump->sendToSynth(this);
+}
+
+void MidiDevice::patchTransmit(Patch, BulkDump*, bool) {}
+
+QString MidiDevice::displaySysex(Sysex* message)
+{
+    return message ? message->printAnalysis() : QString();
+}
+
+Sysex* MidiDevice::createSysex()
+{
+    return new Sysex;
+}
+
+QString MidiDevice::bankNumber(unsigned short bank)
+{
+    return bankName(bank);
+}
+
+void MidiDevice::updateUserPatchName(Patch patch, const QString& name)
+{
+    if (patch.isValid())
+        m_userNames.insert(patch.packed(), name);
+}
+
+QString MidiDevice::userPatchName(Patch patch) const
+{
+    return m_userNames.value(patch.packed());
+}
+
+void MidiDevice::setMixPartCount(int n)
+{
+    m_mixParts.clear();
+    for (int i = 0; i < qMax(0, n); ++i)
+        m_mixParts.append(i);
+}

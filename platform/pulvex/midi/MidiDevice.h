@@ -1,0 +1,196 @@
+#pragma once
+
+#include "BankSet.h"
+#include "DeviceTable.h"
+#include "MidiClient.h"
+#include "MidiMessage.h"
+#include "MidiParam.h"
+#include "MidiPort.h"
+#include "Patch.h"
+
+#include <QDomDocument>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class BulkDump;
+class PatchDump;
+class Sysex;
+
+// An instrument on MIDI: its data table and panel templates, its ports,
+// the messages it understands, and the synchronous requests that ask it
+// for data. Instrument models derive from it and override what differs.
+//
+// Everything runs on the thread of the Qt event loop. Input ports hand
+// their messages over on that thread; a synchronous request keeps the
+// event loop turning (user input excluded) while it waits, so replies
+// arrive while the caller blocks.
+class MidiDevice : public QObject, public MidiInputListener
+{
+public:
+    MidiDevice(const QString& name, int number);
+    ~MidiDevice() override;
+
+    QString name() const { return m_name; }
+    int number() const { return m_number; }
+    // The model the identity reply named (empty until then).
+    QString model() const { return m_model; }
+    void setModel(const QString& model) { m_model = model; }
+
+    // Data table and templates.
+    bool loadIni(const QString& path);
+    bool loadXml(const QString& path);
+    QDomDocument& xml() { return m_xml; }
+    // The device's table of a section, never null: an empty table for a
+    // section the data table lacks. The device owns it.
+    DeviceTable* createTable(const QString& section);
+    // The device's table of a section, or null when there is none. Changes
+    // made to it last for the life of the device.
+    DeviceTable* getTable(const QString& section) const;
+    QStringList tableNames() const;
+    // Programs in a bank named by a bank-set row: its program-name
+    // section's Total, else BankSet::DefaultProgramCount.
+    int programCount(const QString& bankName) const;
+    // The name of a bank as the bank-set sections give it, or empty.
+    QString bankName(unsigned short bank) const;
+
+    // Ports. The device does not own them; a port list or backend does.
+    void setPorts(MidiInPort* in, MidiOutPort* out);
+    MidiInPort* inPort() const { return m_inPort; }
+    MidiOutPort* outPort() const { return m_outPort; }
+    MidiPort* secondaryInPort() { return &m_secondaryIn; }
+    MidiPort* secondaryOutPort() { return &m_secondaryOut; }
+    // Both ports open.
+    bool isConnected() const;
+    // Why the device is not connected, for the status bar.
+    QString connectionError() const;
+    void setConnectionError(const QString& text) { m_connectionError = text; }
+
+    // Clients hear what the device receives. Not owned.
+    void addClient(MidiClient* client);
+    void removeClient(MidiClient* client);
+
+    // Sending.
+    bool sendSysex(Sysex* message);
+    bool sendShort(const MidiMessage& message);
+    // Waits until the instrument can take the next message after one sent.
+    virtual void waitTransmit();
+    // Milliseconds waitTransmit() leaves between messages, plus the time
+    // the last message takes on the wire at cableRate() bytes a second
+    // (0: no wire time).
+    void setTransmitDelay(int ms) { m_transmitDelay = ms; }
+    int transmitDelay() const { return m_transmitDelay; }
+    void setCableRate(int bytesPerSecond) { m_cableRate = bytesPerSecond; }
+    int cableRate() const { return m_cableRate; }
+
+    // Synchronous requests. syncBulkRequest sends through bulkRequest() and
+    // collects the reply (header, blocks, footer, in arrival order) into the
+    // dump; true when the footer came within ms milliseconds in all. A
+    // reply that is garbled or cut short gives false and an empty dump.
+    bool syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms);
+    // Sends a parameter request and gives the value of the reply, or -1.
+    int syncParamRequest(const MidiParam& param, int ms);
+    // Sends the identity request and gives checkId() of the reply.
+    bool syncIdRequest(int ms);
+
+    // User patch names known to the device (the librarian and editors name
+    // the instrument's user memory here).
+    void updateUserPatchName(Patch patch, const QString& name);
+    QString userPatchName(Patch patch) const;
+
+    int rcvChannel() const { return m_rcvChannel; }
+    void setRcvChannel(int channel) { m_rcvChannel = channel; }
+    int mixPartCount() const { return int(m_mixParts.size()); }
+    void setMixPartCount(int n);
+    const QList<unsigned int>& addresses() const { return m_addresses; }
+
+    // Input from the ports (MidiInputListener).
+    void OnShortMessage(const MidiMessage& message) override;
+    void OnLongMessage(const QByteArray& sysex) override;
+
+    // The instrument's behaviour; models override what differs.
+    virtual void OnMidiMessage(const MidiMessage& message, MidiSource source);
+    virtual void OnSysex(Sysex* message, MidiSource source);
+    virtual void OnPatchChange(Patch patch, MidiSource source);
+    virtual void patchChange(Patch patch, int channel);
+    void patchChange(Patch patch) { patchChange(patch, -1); }
+    virtual void patchChangeByType(int type) { (void)type; }
+    virtual void idRequest();
+    virtual void paramRequest(const MidiParam& param);
+    virtual void paramChange(const MidiParam& param, int value);
+    virtual void bulkRequest(unsigned int bankCode) { (void)bankCode; }
+    virtual void patchRequest(Patch patch, bool switchMode) { (void)patch; (void)switchMode; }
+    virtual bool syncPatchRequest(Patch patch, BulkDump& dump, bool switchMode);
+    virtual bool syncEditBufferRequest(int type, BulkDump& dump, int ms);
+    virtual void bulkTransmit(unsigned int bankCode, BulkDump* dump);
+    virtual void patchTransmit(Patch patch, BulkDump* dump, bool flag);
+    virtual void toEditBuffer(PatchDump* dump) { (void)dump; }
+    virtual void strip(BulkDump* dump) { (void)dump; }
+    virtual QString displaySysex(Sysex* message);
+    virtual void waitRequest() {}
+    virtual bool checkId(Sysex* reply) { (void)reply; return false; }
+    virtual Sysex* createSysex();
+    virtual void setMode(int mode) { (void)mode; }
+    virtual void setModeByType(int type) { (void)type; }
+    virtual void setModeByBank(unsigned short bank) { (void)bank; }
+    virtual QString bankNumber(unsigned short bank);
+    virtual bool isUserBank(unsigned short bank) { (void)bank; return false; }
+    virtual int bankType(unsigned short bank) { (void)bank; return -1; }
+    virtual QString bankTypeName(int type) { (void)type; return QString(); }
+    virtual PatchDump* createPatchDump(int type) { (void)type; return nullptr; }
+    virtual unsigned int getIndexedAddress(unsigned int address, int index) { return address + unsigned(index); }
+    virtual void setPartVolume(int part, int value) { (void)part; (void)value; }
+    virtual void storeAllPatches() {}
+    virtual void storePatch(Patch patch) { (void)patch; }
+    virtual void storeGlobal() {}
+    virtual bool hasKeyboard() { return false; }
+    virtual bool hasDeviceId() { return false; }
+    virtual bool hasSecondaryPorts() { return false; }
+    virtual void setSecondaryPorts() {}
+
+    // Traffic counters, for the status bar and tests.
+    qint64 bytesSent() const { return m_bytesSent; }
+    qint64 bytesReceived() const { return m_bytesReceived; }
+
+protected:
+    // The bulk reply being collected by syncBulkRequest, or null.
+    struct BulkCollector;
+    struct ParamCollector;
+    // Offers an incoming message to a running request; true when taken.
+    bool offerToRequest(Sysex* message);
+
+    QString m_name;
+    int m_number = 0;
+    QString m_model;
+    MidiInPort* m_inPort = nullptr;
+    MidiOutPort* m_outPort = nullptr;
+    MidiPort m_secondaryIn;
+    MidiPort m_secondaryOut;
+    QList<int> m_mixParts;
+    int m_rcvChannel = 0;
+    QList<unsigned int> m_addresses;
+    QString m_connectionError;
+
+private:
+    void deliverSysex(Sysex* message, MidiSource source);
+
+    QMap<QString, std::shared_ptr<DeviceTable>> m_tables;
+    QMap<QString, std::shared_ptr<DeviceTable>> m_emptyTables;
+    QDomDocument m_xml;
+    QList<MidiClient*> m_clients;
+    QMap<unsigned int, QString> m_userNames;
+    int m_transmitDelay = 0;
+    int m_cableRate = 0;
+    int m_lastSentSize = 0;
+    qint64 m_bytesSent = 0;
+    qint64 m_bytesReceived = 0;
+    int m_bankMsb = 0;
+    int m_bankLsb = 0;
+    BulkCollector* m_bulkCollector = nullptr;
+    ParamCollector* m_paramCollector = nullptr;
+    bool m_idPending = false;
+    bool m_idAnswered = false;
+    bool m_idResult = false;
+};

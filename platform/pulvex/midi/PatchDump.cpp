@@ -1,0 +1,68 @@
+#include "PatchDump.h"
+#include "MidiDevice.h"
+
+void UserPatchList::add(Patch patch, MidiDevice* device)
+{
+    if (!patch.isValid() || m_patches.contains(patch))
+        return;
+    if (device && !device->isUserBank(patch.bank()))
+        return;
+    m_patches.append(patch);
+}
+
+PatchDump::~PatchDump() = default;
+
+Sysex* PatchDump::nameBlock() const
+{
+    for (Sysex* m : m_messages)
+        if (m->hasName())
+            return m;
+    return nullptr;
+}
+
+QString PatchDump::name(bool full) const
+{
+    const Sysex* block = nameBlock();
+    if (!block)
+        return m_name;
+    QString text = block->readDataText(0, maxNameSize());
+    if (full && hasCategory()) {
+        const QString cat = printCategory(false);
+        if (!cat.isEmpty())
+            text = cat + u':' + text;
+    }
+    return text;
+}
+
+void PatchDump::setName(const QString& name)
+{
+    const int n = maxNameSize();
+    QString text = name.left(n);
+    m_name = text;
+    Sysex* block = nameBlock();
+    if (!block)
+        return;
+    text = text.leftJustified(n, u' ');
+    for (int i = 0; i < n && i < block->dataSize(); ++i) {
+        int c = text.at(i).unicode();
+        if (c < 0x20 || c > 0x7E)
+            c = u' '; // the instrument shows printable ASCII only
+        block->setDataAt(i, c);
+    }
+}
+
+bool PatchDump::fromArchive(Archive& ar, MidiDevice* device, const QString& name)
+{
+    const bool ok = BulkDump::fromArchive(ar, device);
+    m_name = name;
+    return ok;
+}
+
+bool PatchDump::copyDump(const BulkDump* source, MidiDevice* device)
+{
+    if (!BulkDump::copyDump(source, device))
+        return false;
+    if (auto* patch = dynamic_cast<const PatchDump*>(source))
+        m_name = patch->m_name;
+    return true;
+}
