@@ -1,1 +1,147 @@
+#include "Archive.h"
+#include "Buffer.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+TEST(Archive, TheTwoByteOrderFamilies)
+{
+    Archive out;
+    out.writeUINT(0x01020304);
+    out.writeWORD(0x0506);
+    out.writeValueR(0x01020304, 4);
+    out.writeValueR(0x0506, 2);
+    out.writeInt(-2);
+    EXPECT_EQ(out.bytes(), hexBytes("01 02 03 04 05 06 04 03 02 01 06 05 FF FF FF FE"));
+
+    Archive in(out.bytes());
+    EXPECT_EQ(in.readUINT(), 0x01020304u);
+    EXPECT_EQ(in.readWORD(), 0x0506);
+    EXPECT_EQ(in.readValueR(4), 0x01020304u);
+    EXPECT_EQ(in.readValueR(2), 0x0506u);
+    EXPECT_EQ(in.readInt(), -2);
+    EXPECT_TRUE(in.ok());
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST(Archive, FixedWidthTextKeepsLeadingBlanksAndStopsAtNul)
+{
+    Archive in(QByteArray(" 8E57\0\0\0", 8) + QByteArray("ABCD") + QByteArray(4, '\0'));
+    EXPECT_EQ(in.readText(8), QStringLiteral(" 8E57"));
+    EXPECT_EQ(in.readText(4), QStringLiteral("ABCD"));
+    EXPECT_EQ(in.readText(4), QString()); // an empty slot
+    EXPECT_TRUE(in.ok());
+
+    Archive out;
+    out.writeText(QStringLiteral("Name"), 6);
+    out.writeText(QStringLiteral("TooLongText"), 3);
+    EXPECT_EQ(out.bytes(), QByteArray("Name\0\0Too", 9));
+}
+
+TEST(Archive, ReadingPastTheEndIsReportedAndDefined)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Archive&)> read;
+    };
+    const Case cases[] = {
+        {"UINT", [](Archive& a) { EXPECT_EQ(a.readUINT(), 0x01020000u); }},
+        {"WORD then more", [](Archive& a) { a.readWORD(); EXPECT_EQ(a.readWORD(), 0u); }},
+        {"text", [](Archive& a) { EXPECT_EQ(a.readText(10), QStringLiteral("\x01\x02")); }},
+        {"bytes", [](Archive& a) { EXPECT_EQ(a.readBytes(1000000000).size(), 2); }},
+        {"valueR", [](Archive& a) { EXPECT_EQ(a.readValueR(4), 0x0201u); }},
+        {"seek", [](Archive& a) { EXPECT_FALSE(a.seek(3)); }},
+    };
+    for (const Case& c : cases) {
+        Archive in(hexBytes("01 02"));
+        c.read(in);
+        EXPECT_FALSE(in.ok()) << c.name;
+        // Once short, the archive stays short.
+        EXPECT_EQ(in.readBYTE(), 0) << c.name;
+        EXPECT_FALSE(in.ok()) << c.name;
+    }
+}
+
+TEST(Archive, BufferFillsItsSize)
+{
+    Archive in(hexBytes("0A 0B 0C"));
+    Buffer b;
+    b.resize(2);
+    in >> b;
+    EXPECT_EQ(b.bytes(), hexBytes("0A 0B"));
+    EXPECT_TRUE(in.ok());
+    b.resize(4);
+    in >> b;
+    EXPECT_EQ(b.bytes(), hexBytes("0C 00 00 00"));
+    EXPECT_FALSE(in.ok());
+
+    Archive out;
+    out << Buffer(hexBytes("F0 F7")) << Buffer(hexBytes("01"));
+    EXPECT_EQ(out.bytes(), hexBytes("F0 F7 01"));
+}
+
+TEST(Archive, NestedSizes)
+{
+    Archive out;
+    out.willPutSize();
+    out.writeUINT(1);
+    out.willPutSize();
+    out.writeWORD(2);
+    out.putSize();
+    out.putSize();
+    EXPECT_EQ(out.bytes(), hexBytes("00 00 00 0A 00 00 00 01 00 00 00 02 00 02"));
+}
+
+TEST(Archive, StoreReplacesTheFileOnlyWhenClosed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.bin"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    {
+        Archive a(path, Archive::Store);
+        a.writeBytes("new content");
+        // destroyed without close(): abandoned
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    f.close();
+    {
+        Archive a(path, Archive::Store);
+        a.writeBytes("new");
+        EXPECT_TRUE(a.close());
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("new"));
+}
+
+TEST(Archive, MissingFileIsAnError)
+{
+    Archive a(QStringLiteral("/nonexistent/folder/file"), Archive::Load);
+    EXPECT_FALSE(a.isOpen());
+    EXPECT_FALSE(a.ok());
+    EXPECT_FALSE(a.errorString().isEmpty());
+    EXPECT_EQ(a.readUINT(), 0u);
+}
+
+TEST(Archive, TempFileIsPrivateAndStaysOpen)
+{
+    Archive a;
+    const QString path = a.openTempFile(QStringLiteral("velmora-test-"));
+    ASSERT_FALSE(path.isEmpty());
+    a.writeBytes("abc");
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
+    EXPECT_TRUE(a.close());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("abc"));
+    QFile::remove(path);
+}

@@ -1,1 +1,217 @@
+#include "BulkDump.h"
+#include "MidiDevice.h"
+#include "MotifSysex.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A device of the common protocol with MotifSysex messages, nothing else.
+class TestDevice : public MidiDevice
+{
+public:
+    TestDevice() : MidiDevice(QStringLiteral("Test"), 1) {}
+    Sysex* createSysex() override { return new MotifSysex; }
+    void bulkRequest(unsigned int code) override
+    {
+        MotifSysex r;
+        r.prepareBulkRequest(code);
+        sendSysex(&r);
+    }
+};
+
+struct Recorder : MidiClient {
+    QList<QByteArray> sysex;
+    QList<Patch> patches;
+    void OnSysex(Sysex* m, MidiSource) override { sysex << m->bytes(); }
+    void OnPatchChange(Patch p, MidiSource) override { patches << p; }
+};
+
+QString writeFile(QTemporaryDir& dir, const char* name, const QByteArray& text)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+
+QByteArray bulk(unsigned address, const char* data)
+{
+    MotifSysex m;
+    m.prepareBulkDump(address, QString::fromLatin1(data));
+    return m.bytes();
+}
+
+struct Wired {
+    TestDevice device;
+    InjectInPort in;
+    RecordingOutPort out;
+    Wired() { device.setPorts(&in, &out); }
+};
+
+} // namespace
+
+TEST(MidiDevice, TablesAreOwnedAndNeverNull)
+{
+    QTemporaryDir dir;
+    TestDevice device;
+    ASSERT_TRUE(device.loadIni(writeFile(dir, "t.ini",
+        ";T\r\n[VOICES]\r\nTotal=2\r\nSize=2\r\n0=63,08,USER1\r\n1=63,40,DR:USR\r\n[DR:USR]\r\nTotal=32\r\n[CATS]\r\nTotal=2\r\n0=--\r\n1=Ap\r\n")));
+    DeviceTable* cats = device.createTable(QStringLiteral("CATS"));
+    EXPECT_EQ(cats, device.createTable(QStringLiteral("CATS")));
+    EXPECT_EQ(cats, device.getTable(QStringLiteral("CATS")));
+    EXPECT_EQ(cats->text(1), QStringLiteral("Ap"));
+    DeviceTable* missing = device.createTable(QStringLiteral("UserWaveList"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->count(), 0);
+    EXPECT_EQ(missing, device.createTable(QStringLiteral("UserWaveList")));
+    EXPECT_EQ(device.getTable(QStringLiteral("UserWaveList")), nullptr);
+
+    EXPECT_EQ(device.bankName(0x3F28), QStringLiteral("DR:USR"));
+    EXPECT_EQ(device.bankName(0x3F3C), QString());
+    EXPECT_EQ(device.programCount(QStringLiteral("DR:USR")), 32);
+    EXPECT_EQ(device.programCount(QStringLiteral("USER1")), 128);
+
+    BankSet set(&device, QStringLiteral("VOICES"));
+    ASSERT_EQ(set.count(), 2);
+    EXPECT_EQ(set.totalPatchesCount(), 160);
+    EXPECT_EQ(set.firstPatch(), Patch(0x3F08, 0));
+    EXPECT_EQ(set.nextPatch(Patch(0x3F08, 127)), Patch(0x3F28, 0));
+    EXPECT_FALSE(set.nextPatch(Patch(0x3F28, 31)).isValid());
+    EXPECT_EQ(set.patchAt(130), Patch(0x3F28, 2));
+    EXPECT_EQ(set.indexOfPatch(Patch(0x3F28, 2)), 130);
+    EXPECT_TRUE(BankSet(&device, QStringLiteral("NOPE")).isEmpty());
+}
+
+TEST(MidiDevice, XmlFilesShareOneDocument)
+{
+    QTemporaryDir dir;
+    TestDevice device;
+    ASSERT_TRUE(device.loadXml(writeFile(dir, "a.xml", "<Device><section name=\"A\"/></Device>")));
+    ASSERT_TRUE(device.loadXml(writeFile(dir, "b.xml", "<Layout><section name=\"B\"/><section name=\"C\"/></Layout>")));
+    EXPECT_FALSE(device.loadXml(writeFile(dir, "c.xml", "<broken")));
+    EXPECT_EQ(device.xml().documentElement().elementsByTagName(QStringLiteral("section")).size(), 3);
+}
+
+TEST(MidiDevice, NotConnectedSendsNothingAndSaysWhy)
+{
+    TestDevice device;
+    EXPECT_FALSE(device.isConnected());
+    EXPECT_FALSE(device.connectionError().isEmpty());
+    BulkDump dump;
+    EXPECT_FALSE(device.syncBulkRequest(0x0F00, dump, 3000));
+    EXPECT_EQ(device.syncParamRequest(MidiParam(0x00000A), 500), -1);
+    device.paramChange(MidiParam(0x0A0001), 1); // no port: no crash
+
+    InjectInPort in;
+    RecordingOutPort out;
+    out.setOpen(false);
+    device.setPorts(&in, &out);
+    EXPECT_FALSE(device.isConnected());
+    device.paramChange(MidiParam(0x0A0001), 1);
+    EXPECT_TRUE(out.sent.isEmpty());
+}
+
+TEST(MidiDevice, IncomingMessagesReachClients)
+{
+    Wired w;
+    Recorder r;
+    w.device.addClient(&r);
+    w.in.inject(hexBytes("F0 43 10 7F 00 0A 00 01 02 F7"));
+    w.in.inject(hexBytes("B0 00 3F"));
+    w.in.inject(hexBytes("B0 20 08"));
+    w.in.inject(hexBytes("C0 05"));
+    ASSERT_EQ(r.sysex.size(), 1);
+    ASSERT_EQ(r.patches.size(), 1);
+    EXPECT_EQ(r.patches.first(), Patch(0x3F08, 5));
+    w.device.removeClient(&r);
+    w.in.inject(hexBytes("C0 06"));
+    EXPECT_EQ(r.patches.size(), 1);
+}
+
+TEST(MidiDevice, BulkRequestCollectsTheWholeReply)
+{
+    VirtualTime time;
+    Wired w;
+    Recorder r;
+    w.device.addClient(&r);
+    const QByteArray header = bulk(0x0E0F00, ""), block = bulk(0x400000, "01 02"), footer = bulk(0x0F0F00, "");
+    const QByteArray unrelated = hexBytes("F0 43 10 7F 00 0A 00 01 02 F7");
+    // The reply arrives a little later, with other traffic before and inside it.
+    w.out.responder = [&](const QByteArray&) {
+        time.clock.scheduleIn(20, [&] { w.in.inject(unrelated); });
+        time.clock.scheduleIn(30, [&] { w.in.inject(header); });
+        time.clock.scheduleIn(40, [&] { w.in.inject(block); });
+        time.clock.scheduleIn(45, [&] { w.in.inject(unrelated); });
+        time.clock.scheduleIn(50, [&] { w.in.inject(footer); });
+    };
+    BulkDump dump;
+    ASSERT_TRUE(w.device.syncBulkRequest(0x0F00, dump, 3000));
+    EXPECT_EQ(w.out.sent, QList<QByteArray>{hexBytes("F0 43 20 7F 00 0E 0F 00 F7")});
+    ASSERT_EQ(dump.count(), 3);
+    EXPECT_EQ(dump.toBytes(), header + block + footer);
+    EXPECT_EQ(r.sysex.size(), 2); // the unrelated messages went their normal way
+    EXPECT_EQ(time.clock.now(), 50);
+}
+
+TEST(MidiDevice, BulkRequestFailures)
+{
+    const QByteArray header = bulk(0x0E0F00, ""), block = bulk(0x400000, "01 02"), footer = bulk(0x0F0F00, "");
+    QByteArray damaged = block;
+    damaged[11] = char(damaged.at(11) ^ 0x01);
+    struct Case {
+        const char* name;
+        QList<QByteArray> reply;
+    };
+    const Case cases[] = {
+        {"no reply", {}},
+        {"no footer", {header, block}},
+        {"damaged block", {header, damaged, footer}},
+        {"footer without header", {block, footer}},
+        {"garbled instrument bytes", {header, hexBytes("F0 43 00 7F F7"), block, footer}},
+    };
+    for (const Case& c : cases) {
+        VirtualTime time;
+        Wired w;
+        w.out.responder = [&](const QByteArray&) {
+            for (const QByteArray& m : c.reply)
+                w.in.inject(m);
+        };
+        BulkDump dump;
+        EXPECT_FALSE(w.device.syncBulkRequest(0x0F00, dump, 3000)) << c.name;
+        EXPECT_TRUE(dump.isEmpty()) << c.name;
+        // The next request works.
+        w.out.responder = [&](const QByteArray&) {
+            w.in.inject(header);
+            w.in.inject(block);
+            w.in.inject(footer);
+        };
+        EXPECT_TRUE(w.device.syncBulkRequest(0x0F00, dump, 3000)) << c.name;
+        EXPECT_EQ(dump.count(), 3) << c.name;
+    }
+}
+
+TEST(MidiDevice, ParamRequestGivesTheValue)
+{
+    VirtualTime time;
+    Wired w;
+    w.out.responder = [&](const QByteArray& sent) {
+        if (sent == hexBytes("F0 43 30 7F 00 00 00 0A F7"))
+            w.in.inject(hexBytes("F0 43 10 7F 00 00 00 0A 05 F7"));
+    };
+    EXPECT_EQ(w.device.syncParamRequest(MidiParam(0x00000A), 500), 5);
+    EXPECT_EQ(w.device.syncParamRequest(MidiParam(0x00000B), 500), -1);
+    EXPECT_EQ(time.clock.now(), 500);
+}
+
+TEST(MidiDevice, PatchChangeSendsBankSelectAndProgram)
+{
+    Wired w;
+    w.device.setRcvChannel(2);
+    w.device.patchChange(Patch(0x3F08, 5));
+    EXPECT_EQ(w.out.sent, (QList<QByteArray>{hexBytes("B2 00 3F"), hexBytes("B2 20 08"), hexBytes("C2 05")}));
+}
