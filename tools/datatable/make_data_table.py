@@ -466,7 +466,12 @@ def sampling_texts():
     texts = []
     for p in range(128):
         v = 44100 / (p + 1)
-        texts.append("%.1fk" % (v / 1000) if v >= 1000 else "%.1f" % v)
+        if v >= 10000:
+            texts.append("%.1fk" % (v / 1000))
+        elif v >= 1000:
+            texts.append("%.2fk" % (v / 1000))
+        else:
+            texts.append("%.1f" % v)
     return texts
 
 
@@ -527,6 +532,7 @@ def number_sections():
     out = []
     for name, texts in number_tables():
         assert len(texts) == TABLE_ROWS[name], name
+        assert len(set(texts)) == len(texts), name
         if name == "TABLE_12":
             # Release: parameter values 52 to 67.
             rows = [(("%d" % (52 + p),), t) for p, t in enumerate(texts)]
