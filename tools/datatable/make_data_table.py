@@ -485,11 +485,10 @@ def number_tables():
     d1, d2, d3 = fixed(1), fixed(2), fixed(3)
     integer = lambda v: "%d" % math.floor(v + 0.5)
     speed = mixed(d3, const_step(0.001), 10, d2, const_step(0.01))
-    lfo = mixed(d3, const_step(0.001), 10, d2, const_step(0.01))
     short_ms = mixed(d1, const_step(0.1), 10, integer, const_step(1))
     carrier = mixed(d1, const_step(0.1), 100, significant, sig_step)
     return [
-        ("TABLE_1", spread(128, "0.000", "39.70", "square", *lfo)),
+        ("TABLE_1", spread(128, "0.000", "39.70", "square", *speed)),
         ("TABLE_2", spread(128, "0.0", "50.0", "lin", d1, const_step(0.1))),
         ("TABLE_3", spread(61, "20", "20.0k", "log", *mixed(integer, const_step(1), 1000,
                                                              lambda v: "%.1fk" % (v / 1000),
