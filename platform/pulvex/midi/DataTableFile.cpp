@@ -28,8 +28,9 @@ bool DataTableFile::parse(const QByteArray& raw)
     m_sections.clear();
     m_order.clear();
     m_malformed = 0;
+    m_error.clear();
     std::shared_ptr<DeviceTable> current;
-    bool skipping = false; // inside a repeated section
+    bool skipping = false; // inside a repeated or broken section
 
     const QList<QByteArray> lines = raw.split('\n');
     for (QByteArray line : lines) {
@@ -39,8 +40,10 @@ bool DataTableFile::parse(const QByteArray& raw)
         const QString trimmed = text.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u';'))
             continue;
-        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            const QString name = trimmed.mid(1, trimmed.size() - 2);
+        if (trimmed.startsWith(u'[')) {
+            // A broken section line still ends the section before it, so
+            // its keys and rows cannot land in that one.
+            const QString name = trimmed.endsWith(u']') ? trimmed.mid(1, trimmed.size() - 2) : QString();
             if (name.isEmpty() || m_sections.contains(name)) {
                 ++m_malformed;
                 skipping = true;
