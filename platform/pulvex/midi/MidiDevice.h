@@ -92,7 +92,8 @@ public:
     bool syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms);
     // Sends a parameter request and gives the value of the reply, or -1.
     int syncParamRequest(const MidiParam& param, int ms);
-    // Sends the identity request and gives checkId() of the reply.
+    // Sends the identity request; true when a reply that checkId() accepts
+    // came within ms. Replies of other devices are ignored.
     bool syncIdRequest(int ms);
 
     // User patch names known to the device (the librarian and editors name
@@ -160,6 +161,8 @@ protected:
     struct ParamCollector;
     // Offers an incoming message to a running request; true when taken.
     bool offerToRequest(Sysex* message);
+    // Parsed by this device and carrying its model id.
+    bool isOwnMessage(const Sysex* message) const;
 
     QString m_name;
     int m_number = 0;
@@ -190,6 +193,7 @@ private:
     int m_bankLsb = 0;
     BulkCollector* m_bulkCollector = nullptr;
     ParamCollector* m_paramCollector = nullptr;
+    bool m_discardingReply = false;
     bool m_idPending = false;
     bool m_idAnswered = false;
     bool m_idResult = false;
