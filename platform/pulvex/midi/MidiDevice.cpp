@@ -276,6 +276,14 @@ void MidiDevice::OnLongMessage(const QByteArray& bytes)
     deliverSysex(message.get(), MidiSourceInstrument);
 }
 
+void MidiDevice::OnInputDropped()
+{
+    if (BulkCollector* c = m_bulkCollector; c && c->started && !c->done) {
+        c->failed = true;
+        c->done = true;
+    }
+}
+
 void MidiDevice::deliverSysex(Sysex* message, MidiSource source)
 {
     OnSysex(message, source);

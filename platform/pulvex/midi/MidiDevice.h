@@ -110,6 +110,8 @@ public:
     // Input from the ports (MidiInputListener).
     void OnShortMessage(const MidiMessage& message) override;
     void OnLongMessage(const QByteArray& sysex) override;
+    // A SysEx lost on the way spoils the reply being collected.
+    void OnInputDropped() override;
 
     // The instrument's behaviour; models override what differs.
     virtual void OnMidiMessage(const MidiMessage& message, MidiSource source);

@@ -23,6 +23,8 @@ void MidiStreamAssembler::dropSysex()
     m_sysex.clear();
     m_inSysex = false;
     m_sysexTooLong = false;
+    if (m_onDrop)
+        m_onDrop();
 }
 
 void MidiStreamAssembler::byte(unsigned char b)

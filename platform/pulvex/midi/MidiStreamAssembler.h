@@ -19,6 +19,8 @@ public:
 
     void setSysexHandler(Handler handler) { m_onSysex = std::move(handler); }
     void setShortHandler(Handler handler) { m_onShort = std::move(handler); }
+    // Told of every SysEx thrown away.
+    void setDropHandler(std::function<void()> handler) { m_onDrop = std::move(handler); }
 
     void feed(const QByteArray& bytes) { feed(reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())); }
     void feed(const unsigned char* bytes, int count);
@@ -38,6 +40,7 @@ private:
 
     Handler m_onSysex;
     Handler m_onShort;
+    std::function<void()> m_onDrop;
     int m_maxSysex;
     QByteArray m_sysex;
     bool m_inSysex = false;

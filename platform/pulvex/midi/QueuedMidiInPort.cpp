@@ -6,8 +6,9 @@
 QueuedMidiInPort::QueuedMidiInPort(const QString& name, int maxSysexSize)
     : MidiInPort(name), m_wake(new QObject), m_assembler(maxSysexSize)
 {
-    m_assembler.setSysexHandler([this](const QByteArray& sysex) { m_ready.append({true, sysex}); });
-    m_assembler.setShortHandler([this](const QByteArray& bytes) { m_ready.append({false, bytes}); });
+    m_assembler.setSysexHandler([this](const QByteArray& sysex) { m_ready.append({Ready::Sysex, sysex}); });
+    m_assembler.setShortHandler([this](const QByteArray& bytes) { m_ready.append({Ready::Short, bytes}); });
+    m_assembler.setDropHandler([this] { m_ready.append({Ready::Dropped, QByteArray()}); });
 }
 
 QueuedMidiInPort::~QueuedMidiInPort()
@@ -58,10 +59,11 @@ void QueuedMidiInPort::drain()
         const Ready next = m_ready.takeFirst();
         if (!m_listener)
             continue;
-        if (next.sysex)
-            m_listener->OnLongMessage(next.bytes);
-        else
-            m_listener->OnShortMessage(MidiMessage::fromBytes(next.bytes));
+        switch (next.kind) {
+        case Ready::Sysex: m_listener->OnLongMessage(next.bytes); break;
+        case Ready::Short: m_listener->OnShortMessage(MidiMessage::fromBytes(next.bytes)); break;
+        case Ready::Dropped: m_listener->OnInputDropped(); break;
+        }
     }
 }
 

@@ -36,7 +36,7 @@ protected:
 
 private:
     struct Ready {
-        bool sysex;
+        enum Kind { Short, Sysex, Dropped } kind;
         QByteArray bytes;
     };
     QObject* m_wake;

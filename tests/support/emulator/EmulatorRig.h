@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "LoopbackBackend.h"
 #include "MidiDevice.h"
 #include "MidiPortManager.h"
