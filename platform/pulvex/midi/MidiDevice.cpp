@@ -10,7 +10,10 @@
 
 struct MidiDevice::BulkCollector {
     BulkDump* dump = nullptr;
+    unsigned int code = 0;
     bool started = false;
+    // A footer came (the transfer is over, even when it failed).
+    bool ended = false;
     bool done = false;
     bool failed = false;
 };
@@ -182,20 +185,38 @@ void MidiDevice::waitTransmit()
         Clock::instance().sleep(ms);
 }
 
+bool MidiDevice::isOwnMessage(const Sysex* message) const
+{
+    if (!message || !message->isParsed())
+        return false;
+    // Another model of the same maker parses alike: its model id tells.
+    QByteArray id;
+    if (!Buffer::parseHex(message->modelId(), id))
+        return false;
+    if (message->size() < 3 + id.size())
+        return false;
+    return message->bytes().mid(3, id.size()) == id;
+}
+
 bool MidiDevice::offerToRequest(Sysex* message)
 {
+    const bool own = isOwnMessage(message);
     if (BulkCollector* c = m_bulkCollector; c && !c->done) {
         if (!c->started) {
-            if (message->isHeader() && message->isValid()) {
+            // Only the header of the transfer asked for starts the reply.
+            if (own && message->kind() == Sysex::BulkDump && message->isHeader() && message->isValid()
+                && (message->address() & 0xFFFF) == (c->code & 0xFFFF)) {
                 c->started = true;
                 c->dump->append(message->clone());
                 return true;
             }
-        } else if (message->isParsed() && message->kind() == Sysex::BulkDump) {
-            // Part of the reply: a damaged block spoils the whole reply.
-            if (!message->isValid() || message->isHeader()) {
+        } else if (own && message->kind() == Sysex::BulkDump) {
+            // Part of the reply: a damaged block, a second header or the
+            // footer of another transfer spoils the whole reply.
+            if (!message->isValid() || message->isHeader() || (message->isLastOfBulk() && (message->address() & 0xFFFF) != (c->code & 0xFFFF))) {
                 c->failed = true;
                 c->done = true;
+                c->ended = message->isLastOfBulk();
                 return true;
             }
             c->dump->append(message->clone());
@@ -209,7 +230,18 @@ bool MidiDevice::offerToRequest(Sysex* message)
             return true;
         }
     }
-    if (ParamCollector* p = m_paramCollector; p && !p->done && message->isValid()) {
+    if (m_discardingReply) {
+        // The rest of a reply that failed: it must not pass for news from
+        // the instrument. A new transfer or its footer ends it.
+        if (own && message->kind() == Sysex::BulkDump && !message->isHeader()) {
+            if (message->isLastOfBulk())
+                m_discardingReply = false;
+            return true;
+        }
+        if (own && message->isHeader())
+            m_discardingReply = false;
+    }
+    if (ParamCollector* p = m_paramCollector; p && !p->done && own && message->isValid()) {
         const int v = message->getParameterData(p->param);
         if (v >= 0 && (message->kind() == Sysex::ParameterChange || message->kind() == Sysex::BulkDump)) {
             p->value = v;
@@ -226,10 +258,14 @@ void MidiDevice::OnLongMessage(const QByteArray& bytes)
     // The identity reply (universal non-realtime, general information).
     if (bytes.size() >= 5 && static_cast<unsigned char>(bytes.at(1)) == 0x7E && bytes.at(3) == 0x06 && bytes.at(4) == 0x02) {
         if (m_idPending && !m_idAnswered) {
+            // Another device on the same line may answer too: only the
+            // instrument's own reply ends the wait.
             Sysex reply;
             reply.setBytes(bytes);
-            m_idResult = checkId(&reply);
-            m_idAnswered = true;
+            if (checkId(&reply)) {
+                m_idResult = true;
+                m_idAnswered = true;
+            }
         }
         return;
     }
@@ -238,6 +274,14 @@ void MidiDevice::OnLongMessage(const QByteArray& bytes)
     if (offerToRequest(message.get()))
         return;
     deliverSysex(message.get(), MidiSourceInstrument);
+}
+
+void MidiDevice::OnInputDropped()
+{
+    if (BulkCollector* c = m_bulkCollector; c && c->started && !c->done) {
+        c->failed = true;
+        c->done = true;
+    }
 }
 
 void MidiDevice::deliverSysex(Sysex* message, MidiSource source)
@@ -333,11 +377,16 @@ bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
         return false;
     BulkCollector collector;
     collector.dump = &dump;
+    collector.code = bankCode;
     m_bulkCollector = &collector;
+    m_discardingReply = false;
     bulkRequest(bankCode);
     Clock::instance().waitFor(ms, [&collector] { return collector.done; });
     m_bulkCollector = nullptr;
     if (!collector.done || collector.failed) {
+        // A reply cut short or spoilt: nothing of it counts, and what is
+        // still on its way is not news from the instrument.
+        m_discardingReply = collector.started && !collector.ended;
         dump.clear();
         return false;
     }

@@ -92,7 +92,8 @@ public:
     bool syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms);
     // Sends a parameter request and gives the value of the reply, or -1.
     int syncParamRequest(const MidiParam& param, int ms);
-    // Sends the identity request and gives checkId() of the reply.
+    // Sends the identity request; true when a reply that checkId() accepts
+    // came within ms. Replies of other devices are ignored.
     bool syncIdRequest(int ms);
 
     // User patch names known to the device (the librarian and editors name
@@ -109,6 +110,8 @@ public:
     // Input from the ports (MidiInputListener).
     void OnShortMessage(const MidiMessage& message) override;
     void OnLongMessage(const QByteArray& sysex) override;
+    // A SysEx lost on the way spoils the reply being collected.
+    void OnInputDropped() override;
 
     // The instrument's behaviour; models override what differs.
     virtual void OnMidiMessage(const MidiMessage& message, MidiSource source);
@@ -160,6 +163,8 @@ protected:
     struct ParamCollector;
     // Offers an incoming message to a running request; true when taken.
     bool offerToRequest(Sysex* message);
+    // Parsed by this device and carrying its model id.
+    bool isOwnMessage(const Sysex* message) const;
 
     QString m_name;
     int m_number = 0;
@@ -190,6 +195,7 @@ private:
     int m_bankLsb = 0;
     BulkCollector* m_bulkCollector = nullptr;
     ParamCollector* m_paramCollector = nullptr;
+    bool m_discardingReply = false;
     bool m_idPending = false;
     bool m_idAnswered = false;
     bool m_idResult = false;

@@ -15,6 +15,8 @@ public:
     virtual ~MidiInputListener() = default;
     virtual void OnShortMessage(const MidiMessage& message) = 0;
     virtual void OnLongMessage(const QByteArray& sysex) = 0;
+    // A SysEx was lost on the way (cut by a status byte, or too long).
+    virtual void OnInputDropped() {}
 };
 
 // A named MIDI port.

@@ -101,8 +101,7 @@ TEST_F(MotifDumps, CategoryBytes)
 TEST_F(MotifDumps, CategoryByTableRow)
 {
     const DeviceTable* full = motif->createTable(QStringLiteral("CATEGORIES_FULL"));
-    if (full->count() < 3)
-        GTEST_SKIP() << "the category table is not loaded";
+    ASSERT_EQ(full->count(), 49);
     VoiceDump voice(motif);
     voice.init();
     EXPECT_TRUE(voice.setCategory(full->text(2)));

@@ -170,8 +170,7 @@ TEST(MotifSysex, NamesAndCategories)
     voice.prepareBulkDump(0x407000, QStringLiteral("49 6E 69 74 20 56 6F 69 63 65 00 00 01 02"));
     EXPECT_TRUE(voice.hasName());
     EXPECT_TRUE(voice.hasCategory());
-    const QString category = motif.printCategory(1);
-    EXPECT_EQ(voice.readName(&motif), category + QStringLiteral(":Init Voice"));
+    EXPECT_EQ(voice.readName(&motif), QStringLiteral("Ap:Init Voice"));
 
     MotifSysex master;
     master.prepareBulkDump(0x330000, QStringLiteral("49 6E 69 74 4D 61 73 74 65 72 00 00 05"));

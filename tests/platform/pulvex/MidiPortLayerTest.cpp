@@ -1,0 +1,218 @@
+// The port layer: queued input off a foreign thread, the loopback cables,
+// the port manager with its profile, and a MIDI system that cannot start.
+#include "BulkDump.h"
+#include "Clock.h"
+#include "LoopbackBackend.h"
+#include "MidiDevice.h"
+#include "MidiPortManager.h"
+#include "Profile.h"
+#include "QueuedMidiInPort.h"
+#include "RtMidiBackend.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+struct Listener : MidiInputListener {
+    QList<QByteArray> messages;
+    QList<Qt::HANDLE> threads;
+    int drops = 0;
+    std::function<void(const QByteArray&)> onSysex;
+    void OnShortMessage(const MidiMessage& m) override
+    {
+        messages.append(m.toBytes());
+        threads.append(QThread::currentThreadId());
+    }
+    void OnLongMessage(const QByteArray& s) override
+    {
+        messages.append(s);
+        threads.append(QThread::currentThreadId());
+        if (onSysex)
+            onSysex(s);
+    }
+    void OnInputDropped() override { ++drops; }
+};
+
+class TestInPort : public QueuedMidiInPort
+{
+public:
+    bool isOpen() const override { return true; }
+};
+
+void pump()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(QueuedMidiInPort, BytesFromAnotherThreadArriveWholeOnTheQtThread)
+{
+    TestInPort port;
+    Listener listener;
+    port.setListener(&listener);
+    // A driver thread delivering a SysEx in pieces, with notes between.
+    std::thread driver([&port] {
+        for (int i = 0; i < 50; ++i) {
+            port.feed(hexBytes("F0 43 10 7F"));
+            port.feed(hexBytes("00 0A 00"));
+            port.feed(QByteArray(1, char(i)).prepend(char(0x01)).append(char(0xF7)));
+            port.feed(hexBytes("90 3C 40"));
+        }
+    });
+    driver.join();
+    EXPECT_TRUE(listener.messages.isEmpty());
+    pump();
+    ASSERT_EQ(listener.messages.size(), 100);
+    for (int i = 0; i < 50; ++i) {
+        QByteArray expected = hexBytes("F0 43 10 7F 00 0A 00 01");
+        expected.append(char(i)).append(char(0xF7));
+        EXPECT_EQ(listener.messages.at(2 * i), expected);
+        EXPECT_EQ(listener.messages.at(2 * i + 1), hexBytes("90 3C 40"));
+    }
+    for (Qt::HANDLE t : listener.threads)
+        EXPECT_EQ(t, QThread::currentThreadId());
+}
+
+TEST(QueuedMidiInPort, AListenerThatWaitsInsideAMessageStillGetsTheRestInOrder)
+{
+    TestInPort port;
+    Listener listener;
+    port.setListener(&listener);
+    bool waited = false;
+    listener.onSysex = [&](const QByteArray&) {
+        if (waited)
+            return;
+        waited = true;
+        // A reply that comes while this message is being handled.
+        port.feed(hexBytes("F0 03 F7"));
+        SystemClock clock;
+        clock.waitFor(1000, [&] { return listener.messages.size() >= 3; });
+    };
+    port.feed(hexBytes("F0 01 F7 F0 02 F7"));
+    pump();
+    EXPECT_EQ(listener.messages, QList<QByteArray>({hexBytes("F0 01 F7"), hexBytes("F0 02 F7"), hexBytes("F0 03 F7")}));
+}
+
+TEST(QueuedMidiInPort, ACutSysexIsReportedAsLost)
+{
+    TestInPort port;
+    Listener listener;
+    port.setListener(&listener);
+    port.feed(hexBytes("F0 43 00 7F 00 90 3C 40"));
+    pump();
+    EXPECT_EQ(listener.drops, 1);
+    EXPECT_EQ(listener.messages, QList<QByteArray>{hexBytes("90 3C 40")});
+}
+
+TEST(LoopbackBackend, CablesCarryMessagesToEveryInputOnThem)
+{
+    LoopbackBackend backend;
+    backend.addCable(QStringLiteral("A"));
+    backend.addCable(QStringLiteral("B"));
+    EXPECT_EQ(backend.inputNames(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    auto out = backend.openOutput(QStringLiteral("A"));
+    auto in1 = backend.openInput(QStringLiteral("A"));
+    auto in2 = backend.openInput(QStringLiteral("A"));
+    auto other = backend.openInput(QStringLiteral("B"));
+    Listener l1, l2, l3;
+    in1->setListener(&l1);
+    in2->setListener(&l2);
+    other->setListener(&l3);
+    backend.setChunkSize(3);
+    ASSERT_TRUE(out->sendBytes(hexBytes("F0 43 10 7F 00 0A 00 01 02 F7")));
+    pump();
+    EXPECT_EQ(l1.messages, QList<QByteArray>{hexBytes("F0 43 10 7F 00 0A 00 01 02 F7")});
+    EXPECT_EQ(l2.messages, l1.messages);
+    EXPECT_TRUE(l3.messages.isEmpty());
+    EXPECT_FALSE(backend.openInput(QStringLiteral("C"))->isOpen());
+}
+
+TEST(MidiBackend, NamesMatchExactlyOrByTheOnlyOneContainingThem)
+{
+    const QStringList names{QStringLiteral("mo-emulator:MO Emulator Out"), QStringLiteral("system:midi_capture_1"), QStringLiteral("other:midi")};
+    EXPECT_EQ(MidiBackend::matchName(names, QStringLiteral("MO Emulator Out")), names.at(0));
+    EXPECT_EQ(MidiBackend::matchName(names, names.at(1)), names.at(1));
+    EXPECT_EQ(MidiBackend::matchName(names, QStringLiteral("midi")), QString());
+    EXPECT_EQ(MidiBackend::matchName(names, QStringLiteral("USB MIDI")), QString());
+    EXPECT_EQ(MidiBackend::matchName(names, QString()), QString());
+}
+
+TEST(MidiPortManager, OpensByNameKeepsTheNamesAndReopensThem)
+{
+    LoopbackBackend backend;
+    backend.addCable(QStringLiteral("MO Port1"));
+    backend.addCable(QStringLiteral("MO Port2"));
+    MidiDevice device(QStringLiteral("test"), 1);
+    {
+        MidiPortManager ports(&device, &backend);
+        ASSERT_TRUE(ports.open(QStringLiteral("MO Port1"), QStringLiteral("MO Port2")));
+        EXPECT_TRUE(device.isConnected());
+        EXPECT_EQ(device.inPort()->name(), QStringLiteral("MO Port1"));
+        EXPECT_EQ(device.connectionError(), QString());
+        ports.saveToProfile();
+    }
+    // The manager took its ports away from the device when it went.
+    EXPECT_FALSE(device.isConnected());
+    MidiPortManager again(&device, &backend);
+    ASSERT_TRUE(again.openFromProfile());
+    EXPECT_EQ(device.outPort()->name(), QStringLiteral("MO Port2"));
+    EXPECT_TRUE(device.isConnected());
+}
+
+TEST(MidiPortManager, AMissingPortLeavesTheDeviceNotConnectedWithTheReason)
+{
+    LoopbackBackend backend;
+    backend.addCable(QStringLiteral("MO Port1"));
+    MidiDevice device(QStringLiteral("test"), 1);
+    MidiPortManager ports(&device, &backend);
+    struct Case {
+        const char* in;
+        const char* out;
+        const char* error;
+    } cases[] = {
+        {"MO Port1", "USB MIDI", "MIDI output port \"USB MIDI\" not found"},
+        {"USB MIDI", "MO Port1", "MIDI input port \"USB MIDI\" not found"},
+        {"", "MO Port1", "No MIDI ports chosen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_FALSE(ports.open(QString::fromLatin1(c.in), QString::fromLatin1(c.out)));
+        EXPECT_FALSE(device.isConnected());
+        EXPECT_EQ(device.connectionError(), QString::fromLatin1(c.error));
+        // Nothing to send on, nothing sent, no crash.
+        MidiMessage note = MidiMessage::noteOn(0, 60, 100);
+        EXPECT_FALSE(device.sendShort(note));
+        BulkDump dump;
+        EXPECT_FALSE(device.syncBulkRequest(0x0F00, dump, 3000));
+        EXPECT_EQ(device.syncParamRequest(MidiParam(0x0A0001), 500), -1);
+    }
+    // Nothing named in the profile: not connected either.
+    writeProfileString(MidiPortManager::ProfileSection, QStringLiteral("InPort"), QString());
+    EXPECT_FALSE(ports.openFromProfile());
+    EXPECT_FALSE(device.connectionError().isEmpty());
+}
+
+TEST(RtMidiBackend, ASystemThatCannotStartIsReportedNotThrown)
+{
+    // No JACK server under this name: the backend says so, its ports are
+    // not open, the device is not connected.
+    qputenv("JACK_DEFAULT_SERVER", "velmora-no-such-server");
+    qputenv("JACK_NO_START_SERVER", "1");
+    RtMidiBackend backend(RtMidiBackend::Jack, QStringLiteral("velmora-test"));
+    qunsetenv("JACK_DEFAULT_SERVER");
+    EXPECT_FALSE(backend.isAvailable());
+    EXPECT_TRUE(backend.errorString().startsWith(QStringLiteral("JACK"))) << backend.errorString().toStdString();
+    EXPECT_TRUE(backend.inputNames().isEmpty());
+    MidiDevice device(QStringLiteral("test"), 1);
+    MidiPortManager ports(&device, &backend);
+    EXPECT_FALSE(ports.open(QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_FALSE(device.isConnected());
+    EXPECT_TRUE(device.connectionError().startsWith(QStringLiteral("No MIDI system"))) << device.connectionError().toStdString();
+    EXPECT_FALSE(backend.createVirtualOutput(QStringLiteral("x"))->isOpen());
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Clock.h"
+#include "LoopbackBackend.h"
+#include "MidiDevice.h"
+#include "MidiPortManager.h"
+#include "MoEmulator.h"
+
+#include <QCoreApplication>
+#include <memory>
+
+// A device and an emulated MO joined by in-process MIDI cables. The device
+// sends on "MO Emulator In" and listens on "MO Emulator Out", through the
+// same queued input path as real ports.
+class EmulatorRig
+{
+public:
+    static inline const QString ToInstrument = QStringLiteral("MO Emulator In");
+    static inline const QString FromInstrument = QStringLiteral("MO Emulator Out");
+
+    // With a clock the emulator's replies are jobs on it (pacing, delays);
+    // without one they go out at once.
+    EmulatorRig(MidiDevice& device, VirtualClock* clock, MoEmulator::Model model = MoEmulator::MO6)
+        : emulator(model), ports(&device, &backend)
+    {
+        emulatorIn = backend.createVirtualInput(ToInstrument);
+        emulatorOut = backend.createVirtualOutput(FromInstrument);
+        emulator.attach(emulatorIn.get(), emulatorOut.get());
+        if (clock)
+            emulator.useClock(*clock);
+        ports.open(FromInstrument, ToInstrument);
+    }
+
+    // Lets everything queued on the cables and due on the clock happen.
+    static void settle(int ms = 0)
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            Clock::instance().waitFor(ms, [] { return false; });
+            ms = 0;
+        }
+    }
+
+    LoopbackBackend backend;
+    MoEmulator emulator;
+    std::unique_ptr<MidiInPort> emulatorIn;
+    std::unique_ptr<MidiOutPort> emulatorOut;
+    MidiPortManager ports;
+};

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "MidiPort.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class VirtualClock;
+
+// An emulated MO on MIDI: the instrument's memory (edit buffers of every
+// patch type, 2 x 128 user voices, 32 user drum kits, 2 x 128 performances,
+// the mix, 128 masters, system settings), filled at start with the initial
+// patches, answering as the instrument does. It checks every message it
+// receives (framing, checksum, byte count, address, block size), records all
+// traffic, and injects faults on demand.
+//
+// It runs on the Qt thread. Replies go out through the sender, each message
+// at the time the scheduler runs it: at once, after a delay, or paced at the
+// rate of a MIDI cable.
+class MoEmulator : public MidiInputListener
+{
+public:
+    enum Model { MO6, MO8 };
+    enum class Fault {
+        None,
+        NoReply,        // the request goes unanswered
+        CutAfterBlocks, // header and the first arg blocks, then silence
+        WrongChecksum,  // block arg (0-based) carries a wrong checksum
+        Garble,         // a stray status byte in the middle of block arg
+        Truncate,       // block arg loses bytes in its middle
+        ForeignReply,   // the reply comes from another maker's device
+        Delay,          // the reply starts arg ms late
+        Interleave,     // unrelated messages between the reply's blocks
+    };
+    using Sender = std::function<void(const QByteArray&)>;
+    // Runs job after delayMs milliseconds (0: as soon as possible).
+    using Scheduler = std::function<void(int delayMs, std::function<void()> job)>;
+    // Milliseconds on the scheduler's scale.
+    using TimeSource = std::function<qint64()>;
+
+    explicit MoEmulator(Model model = MO6);
+    ~MoEmulator() override;
+
+    Model model() const { return m_model; }
+    void setModel(Model model) { m_model = model; }
+
+    // Where replies go, and when. Without a scheduler replies go out at once.
+    void setSender(Sender sender) { m_sender = std::move(sender); }
+    void setScheduler(Scheduler scheduler, TimeSource now);
+    // Replies scheduled on a virtual clock.
+    void useClock(VirtualClock& clock);
+    // Listens on in and answers on out (not owned).
+    void attach(MidiInPort* in, MidiOutPort* out);
+
+    // Bytes a second on the wire, both ways (3125 for a 5-pin cable at
+    // 31,250 baud); 0 is full speed.
+    void setWireRate(int bytesPerSecond) { m_wireRate = bytesPerSecond; }
+    int wireRate() const { return m_wireRate; }
+    static constexpr int CableRate = 3125;
+    // Time from the end of a request to the start of its reply.
+    void setLatency(int ms) { m_latency = ms; }
+
+    // A fault for the next reply, or for every reply when persistent.
+    void injectFault(Fault fault, int arg = 0, bool persistent = false);
+    void clearFault() { m_fault = Fault::None; m_persistent = false; }
+
+    // One whole message from the wire: SysEx, or a short message.
+    void receive(const QByteArray& message);
+    void OnLongMessage(const QByteArray& sysex) override { receive(sysex); }
+    void OnShortMessage(const MidiMessage& message) override { receive(message.toBytes()); }
+
+    // Memory by bank code: the blocks of a patch, each a whole bulk dump.
+    bool hasSlot(unsigned int code) const { return m_memory.contains(code); }
+    QList<QByteArray> slot(unsigned int code) const { return m_memory.value(code); }
+    void setSlot(unsigned int code, const QList<QByteArray>& blocks);
+    // The value of a parameter as the memory holds it, or -1.
+    int parameter(unsigned int address) const;
+    int mode() const { return parameter(0x0A0001); }
+    int storeCount() const { return m_storeCount; }
+    // User memory as of the last store command.
+    QList<QByteArray> storedSlot(unsigned int code) const { return m_stored.value(code); }
+    // The last patch selected by bank select and program change (-1: none).
+    int selectedBank() const { return m_bankMsb < 0 ? -1 : (m_bankMsb << 8) | m_bankLsb; }
+    int selectedProgram() const { return m_program; }
+    int selectedSong() const { return m_song; }
+
+    // Codes of every slot: edit buffers and user memory.
+    static QList<unsigned int> userVoiceCodes();
+    static QList<unsigned int> userDrumCodes();
+
+    // Traffic, whole messages in order.
+    QList<QByteArray> received;
+    QList<QByteArray> sent;
+    // What the checks found wrong, one line each.
+    QStringList errors;
+    qint64 bytesSent() const { return m_bytesSent; }
+    qint64 bytesReceived() const { return m_bytesReceived; }
+    void clearTraffic();
+
+    // The identity reply bytes of a model.
+    static QByteArray identityReply(Model model);
+
+private:
+    enum SlotType { NoSlot = -1, VoiceSlot, DrumSlot, PerformanceSlot, MultiSlot, MasterSlot };
+    static SlotType slotType(unsigned int code);
+    void handleSysex(const QByteArray& m);
+    void handleShort(const QByteArray& m);
+    void handleBulkDump(const QByteArray& m);
+    void handleParameterChange(const QByteArray& m);
+    void handleParameterRequest(const QByteArray& m);
+    void handleBulkRequest(const QByteArray& m);
+    bool checkBlock(SlotType type, const QByteArray& block, QString& why) const;
+    void writeParameter(unsigned int address, const QByteArray& data);
+    void commitTransfer();
+    void selectProgram();
+    void reply(QList<QByteArray> messages, bool isBulk);
+    Fault takeFault(int& arg);
+    void error(const QString& text);
+    // Microseconds a message takes on the wire.
+    qint64 wireUs(qsizetype bytes) const;
+
+    Model m_model;
+    Sender m_sender;
+    Scheduler m_scheduler;
+    TimeSource m_now;
+    int m_wireRate = 0;
+    int m_latency = 0;
+    qint64 m_lineInUs = 0;
+    qint64 m_lineOutUs = 0;
+    Fault m_fault = Fault::None;
+    int m_faultArg = 0;
+    bool m_persistent = false;
+
+    QMap<unsigned int, QList<QByteArray>> m_memory;
+    QMap<unsigned int, QList<QByteArray>> m_stored;
+    // Block address -> data size, per slot type, from the initial patches.
+    QMap<unsigned int, int> m_blockSizes[5];
+    QMap<unsigned int, int> m_system;
+    int m_storeCount = 0;
+
+    // The bulk transfer being received.
+    int m_incomingCode = -1;
+    bool m_incomingBad = false;
+    bool m_inTransfer = false;
+    QList<QByteArray> m_incoming;
+
+    int m_bankMsb = -1;
+    int m_bankLsb = 0;
+    int m_program = -1;
+    int m_song = -1;
+    qint64 m_bytesSent = 0;
+    qint64 m_bytesReceived = 0;
+};

@@ -1,0 +1,86 @@
+// mo-emulator: an emulated MO6/MO8 on a pair of virtual MIDI ports.
+//
+//   mo-emulator [--model MO6|MO8] [--api auto|jack|alsa|coremidi]
+//               [--client NAME] [--ports PREFIX] [--cable] [--latency MS]
+//
+// Opens "<PREFIX> In" (the instrument's MIDI in) and "<PREFIX> Out", prints
+// "ready" once they are open, answers until SIGINT or SIGTERM, then prints
+// what it received and what its checks found wrong.
+#include "Clock.h"
+#include "MoEmulator.h"
+#include "RtMidiBackend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int)
+{
+    g_stop = 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mo-emulator"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("An emulated MO6/MO8 on virtual MIDI ports."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("model"), QStringLiteral("MO6 or MO8."), QStringLiteral("model"), QStringLiteral("MO6")});
+    parser.addOption({QStringLiteral("api"), QStringLiteral("auto, jack, alsa or coremidi."), QStringLiteral("api"), QStringLiteral("auto")});
+    parser.addOption({QStringLiteral("client"), QStringLiteral("MIDI client name."), QStringLiteral("name"), QStringLiteral("mo-emulator")});
+    parser.addOption({QStringLiteral("ports"), QStringLiteral("Port name prefix."), QStringLiteral("prefix"), QStringLiteral("MO Emulator")});
+    parser.addOption({QStringLiteral("cable"), QStringLiteral("Answer at the rate of a 5-pin MIDI cable (31,250 baud).")});
+    parser.addOption({QStringLiteral("latency"), QStringLiteral("Milliseconds before each reply."), QStringLiteral("ms"), QStringLiteral("0")});
+    parser.process(app);
+
+    const MoEmulator::Model model = parser.value(QStringLiteral("model")).compare(QLatin1String("MO8"), Qt::CaseInsensitive) == 0 ? MoEmulator::MO8 : MoEmulator::MO6;
+    RtMidiBackend backend(RtMidiBackend::apiFromName(parser.value(QStringLiteral("api"))), parser.value(QStringLiteral("client")));
+    if (!backend.isAvailable()) {
+        std::fprintf(stderr, "mo-emulator: no MIDI system: %s\n", qPrintable(backend.errorString()));
+        return 2;
+    }
+    const QString prefix = parser.value(QStringLiteral("ports"));
+    auto in = backend.createVirtualInput(prefix + QStringLiteral(" In"));
+    auto out = backend.createVirtualOutput(prefix + QStringLiteral(" Out"));
+    if (!in->isOpen() || !out->isOpen()) {
+        std::fprintf(stderr, "mo-emulator: %s\n", qPrintable(!in->isOpen() ? in->errorString() : out->errorString()));
+        return 2;
+    }
+
+    MoEmulator emulator(model);
+    emulator.attach(in.get(), out.get());
+    emulator.setScheduler(
+        [](int ms, std::function<void()> job) { QTimer::singleShot(ms, Qt::PreciseTimer, qApp, std::move(job)); },
+        [] { return Clock::instance().now(); });
+    if (parser.isSet(QStringLiteral("cable")))
+        emulator.setWireRate(MoEmulator::CableRate);
+    emulator.setLatency(parser.value(QStringLiteral("latency")).toInt());
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    qsizetype reported = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (; reported < emulator.errors.size(); ++reported)
+            std::fprintf(stderr, "mo-emulator: %s\n", qPrintable(emulator.errors.at(reported)));
+        if (g_stop)
+            app.quit();
+    });
+    poll.start(50);
+
+    std::printf("ready: %s, %s on %s (%s)\n", model == MoEmulator::MO8 ? "MO8" : "MO6", qPrintable(prefix), qPrintable(backend.apiName()),
+                parser.isSet(QStringLiteral("cable")) ? "31,250 baud" : "full speed");
+    std::fflush(stdout);
+    const int rc = app.exec();
+    std::printf("mo-emulator: received %lld messages (%lld bytes), sent %lld (%lld bytes), %lld errors, %d stores\n",
+                qint64(emulator.received.size()), emulator.bytesReceived(), qint64(emulator.sent.size()), emulator.bytesSent(),
+                qint64(emulator.errors.size()), emulator.storeCount());
+    return rc;
+}
