@@ -51,11 +51,15 @@ QString InstanceServer::serverName(const QString& program)
 {
     // The runtime folder is private to the user (Qt makes sure of its
     // permissions), so nobody else can squat the name or listen in.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    static const QString folder = [] {
+        const QString f = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!f.isEmpty())
+            QDir().mkpath(f);
+        return f;
+    }();
     const QString name = QStringLiteral("velmora-%1.sock").arg(sanitized(program));
     if (folder.isEmpty())
         return name;
-    QDir().mkpath(folder);
     return QDir(folder).filePath(name);
 }
 
@@ -95,14 +99,15 @@ bool InstanceServer::listen()
 {
     if (m_server->isListening())
         return true;
+    // Qt puts a user-only socket in place by renaming, which would take the
+    // name from a running instance: ask first. A socket file that nobody
+    // answers on was left by a crash and is removed.
+    if (isRunning(m_program))
+        return false;
     const QString name = serverName(m_program);
     if (m_server->listen(name))
         return true;
     if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Somebody's socket file is there: an instance that answers keeps it,
-    // one left by a crash is removed and taken over.
-    if (isRunning(m_program))
         return false;
     QLocalServer::removeServer(name);
     return m_server->listen(name);

@@ -28,10 +28,11 @@ MdiParent::~MdiParent()
 {
     // The views go with the area; nobody is to be told any more.
     disconnect(m_area, nullptr, this, nullptr);
-    for (const QPointer<MdiView>& view : std::as_const(m_views)) {
-        if (view && view->subWindow())
+    for (MdiView* view : std::as_const(m_views)) {
+        if (view->subWindow())
             view->subWindow()->removeEventFilter(this);
     }
+    m_views.clear();
 }
 
 void MdiParent::setBackgroundColor(const QColor& color)
@@ -223,8 +224,8 @@ void MdiParent::setCurrentView(MdiView* view)
 QList<MdiView*> MdiParent::views() const
 {
     QList<MdiView*> out;
-    for (const QPointer<MdiView>& v : m_views) {
-        if (v)
+    for (MdiView* v : m_views) {
+        if (!v->property("velmoraClosing").toBool())
             out << v;
     }
     return out;
@@ -260,11 +261,17 @@ bool MdiParent::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Close) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
             if (auto* view = qobject_cast<MdiView*>(sub->widget())) {
+                if (view->property("velmoraClosing").toBool())
+                    return MainWindow::eventFilter(watched, event);
                 if (!view->mayClose()) {
                     event->ignore();
                     return true;
                 }
+                view->setProperty("velmoraClosing", true);
                 viewClosed(view);
+                // The view is gone for the window from now on, though Qt
+                // deletes it later.
+                viewGone(view);
             }
         }
     }
@@ -285,21 +292,15 @@ void MdiParent::subWindowActivated(QMdiSubWindow* sub)
 
 void MdiParent::viewGone(MdiView* view)
 {
-    m_views.removeAll(QPointer<MdiView>());
-    for (qsizetype i = m_views.size() - 1; i >= 0; --i) {
-        if (m_views[i] == view)
-            m_views.removeAt(i);
-    }
+    // Called when the view closes and again when Qt deletes it.
+    if (!m_views.removeOne(view))
+        return;
     if (m_current && m_current != view)
         return;
     m_current = nullptr;
-    MdiView* next = nullptr;
-    if (QMdiSubWindow* sub = m_area->currentSubWindow())
-        next = qobject_cast<MdiView*>(sub->widget());
-    if (!next || next == view) {
-        const QList<MdiView*> left = views();
-        next = left.isEmpty() ? nullptr : left.last();
-    }
+    // The area may still hold the closing window as its current one.
+    const QList<MdiView*> left = views();
+    MdiView* next = left.isEmpty() ? nullptr : left.last();
     if (next)
         setCurrentView(next);
     else

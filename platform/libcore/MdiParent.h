@@ -90,6 +90,6 @@ private:
     QList<DocTemplate> m_templates;
     QList<QPair<ints, QString>> m_multiTemplates;
     QPointer<MdiView> m_current;
-    QList<QPointer<MdiView>> m_views;
+    QList<MdiView*> m_views;
     QMap<int, int> m_untitledCount;
 };

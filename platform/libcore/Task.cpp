@@ -21,7 +21,8 @@ bool Task::start(const QString& title, int steps, QWidget* parent)
     m_canceled = m_aborted = m_completed = false;
     m_progress = new ProgressDlg(title, m_steps, parent);
     const bool ran = run();
-    m_completed = ran && !isCanceled() && !m_aborted;
+    m_canceled = isCanceled();
+    m_completed = ran && !m_canceled && !m_aborted;
     delete m_progress;
     m_running = false;
     finished();
