@@ -38,6 +38,10 @@ void mapCorePictures()
 
 } // namespace
 
+// Every application object of the process, a plain QApplication too,
+// finds the framework's pictures by their "core:" names.
+Q_COREAPP_STARTUP_FUNCTION(mapCorePictures)
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     qInitResources_core();

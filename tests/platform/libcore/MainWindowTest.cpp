@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "Application.h"
 #include "MainWindow.h"
 #include "Profile.h"
 #include "TestSupport.h"
@@ -109,7 +110,7 @@ TEST(MainWindow, CommandsCallOnCommandFromMenusToolBarsAndRunCommand)
     EXPECT_EQ(window.command(42)->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
     EXPECT_EQ(window.command(29)->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_TRUE(window.command(6)->shortcut().isEmpty());
-    EXPECT_FALSE(window.command(3)->icon().isNull()) << "core pictures must be found";
+    EXPECT_FALSE(window.command(3)->icon().pixmap(16, 16).isNull()) << "core pictures must be found";
     EXPECT_TRUE(window.command(6)->icon().isNull());
     EXPECT_EQ(window.command(7), nullptr);
 }
@@ -196,7 +197,7 @@ TEST(MainWindow, RecentFilesAreKeptInTheProfileNewestFirst)
     QTemporaryDir dir;
     QStringList files;
     for (int i = 0; i < 4; ++i) {
-        files << dir.filePath(QStringLiteral("file%1.all").arg(i));
+        files << dir.filePath(QStringLiteral("file%1, take %1.all").arg(i));
         QFile f(files.last());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -217,7 +218,7 @@ TEST(MainWindow, RecentFilesAreKeptInTheProfileNewestFirst)
     QMenu* recent = window.addMRU(&file, QStringLiteral("Recent Files"));
     ASSERT_NE(recent, nullptr);
     ASSERT_EQ(recent->actions().size(), 3);
-    EXPECT_TRUE(recent->actions()[0]->text().contains(QStringLiteral("file1.all")));
+    EXPECT_TRUE(recent->actions()[0]->text().contains(QStringLiteral("file1, take 1.all")));
 
     recent->actions()[1]->trigger();
     EXPECT_EQ(window.opened, QStringList{files[3]});
@@ -270,4 +271,16 @@ TEST(MainWindow, ClientRectLiesBelowTheMenuBar)
     const QRect r = window.clientRect();
     EXPECT_GE(r.top(), window.menuBar()->height());
     EXPECT_GT(r.height(), 0);
+}
+
+TEST(MainWindow, TheSplashLastsUntilTheWindowIsLoaded)
+{
+    Application::showSplash(QStringLiteral("core:app.png"));
+    ASSERT_NE(Application::splash(), nullptr);
+    TestWindow window;
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Application::splash(), nullptr);
+    Application::showSplash(QStringLiteral("core:no-such-picture.png"));
+    EXPECT_EQ(Application::splash(), nullptr) << "a picture that cannot be read shows nothing";
 }

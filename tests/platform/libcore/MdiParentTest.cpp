@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -329,4 +330,25 @@ TEST_F(MdiFixture, ASecondStartsFileOpensInTheRunningWindow)
     EXPECT_EQ(window.current()->filePath(), path);
     window.onInstanceData(QString());
     EXPECT_EQ(window.views().size(), 1);
+}
+
+TEST_F(MdiFixture, WindowMenuListsTheViewsAndSwitchesBetweenThem)
+{
+    QMenu menu;
+    window.setWindowMenu(&menu);
+    MdiView* first = window.newFile(0);
+    MdiView* second = window.newFile(1);
+    ASSERT_EQ(window.currentView(), second);
+    Q_EMIT menu.aboutToShow();
+    QList<QAction*> entries;
+    for (QAction* a : menu.actions()) {
+        if (a->isCheckable())
+            entries << a;
+    }
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0]->text().contains(QStringLiteral("Text Doc 1")));
+    EXPECT_TRUE(entries[1]->isChecked());
+    entries[0]->trigger();
+    EXPECT_EQ(window.currentView(), first);
+    EXPECT_EQ(window.changes.last(), first);
 }
