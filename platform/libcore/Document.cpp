@@ -1,8 +1,9 @@
 #include "Document.h"
 #include "Archive.h"
 
+#include "Messages.h"
+
 #include <QFileInfo>
-#include <QMessageBox>
 
 Document::Document(QObject* parent) : QObject(parent) {}
 
@@ -79,5 +80,5 @@ void Document::setModified(bool modified)
 
 void Document::docError(QWidget* parent) const
 {
-    QMessageBox::warning(parent, title(), m_error.isEmpty() ? QStringLiteral("Unknown error") : m_error);
+    error(parent, m_error.isEmpty() ? QStringLiteral("Unknown error") : m_error, title());
 }
