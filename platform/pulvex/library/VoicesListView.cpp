@@ -163,6 +163,7 @@ VoicesListView::VoicesListView(QWidget* parent) : ListView(parent), m_model(new 
     setModel(m_model);
     setDragEnabled(true);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
