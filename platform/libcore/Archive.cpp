@@ -38,6 +38,7 @@ Archive::Archive(const QString& path, Mode mode) : m_mode(mode)
             setError(file->errorString());
             return;
         }
+        m_loadSize = file->size();
         m_device = file.get();
         m_owned = std::move(file);
     } else {
@@ -77,6 +78,8 @@ qint64 Archive::pos() const
 
 qint64 Archive::size() const
 {
+    if (m_loadSize >= 0)
+        return m_loadSize;
     return m_device ? m_device->size() : 0;
 }
 

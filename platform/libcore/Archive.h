@@ -111,5 +111,7 @@ private:
     std::unique_ptr<QIODevice> m_owned;
     bool m_ok = true;
     QString m_error;
+    // The size of a file being loaded: asking the file costs a system call.
+    qint64 m_loadSize = -1;
     QList<qint64> m_sizeMarks;
 };

@@ -83,3 +83,12 @@ Patch BankSet::patchAt(int index) const
     }
     return Patch();
 }
+
+void BankSet::addBank(unsigned short bank, const QString& name, int programs)
+{
+    Entry e;
+    e.bank = bank;
+    e.name = name;
+    e.programs = qBound(0, programs, 128);
+    m_banks.append(e);
+}

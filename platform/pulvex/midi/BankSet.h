@@ -38,6 +38,9 @@ public:
     int indexOfPatch(Patch p) const;
     Patch patchAt(int index) const;
 
+    // Adds a bank at the end (bank sets made from a library's own banks).
+    void addBank(unsigned short bank, const QString& name, int programs);
+
     // Programs of a bank without a program-name section.
     static constexpr int DefaultProgramCount = 128;
 
