@@ -3,6 +3,7 @@
 #include "MidiMessage.h"
 #include "Patch.h"
 
+class Panel;
 class Sysex;
 
 // Something that wants to hear what the device receives: the editor
@@ -14,4 +15,7 @@ public:
     virtual void OnSysex(Sysex* message, MidiSource source) { (void)message; (void)source; }
     virtual void OnPatchChange(Patch patch, MidiSource source) { (void)patch; (void)source; }
     virtual void OnMidiMessage(const MidiMessage& message, MidiSource source) { (void)message; (void)source; }
+    // Called when a panel of this client has been built from its layout
+    // section, before its table-backed controls take their item texts.
+    virtual void OnLoadPanel(Panel* panel) { (void)panel; }
 };

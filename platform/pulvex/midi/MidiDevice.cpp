@@ -42,22 +42,43 @@ bool MidiDevice::loadIni(const QString& path)
     return true;
 }
 
+// Layouts write "&Number" with a bare "&" before a letter; XML wants an
+// entity there. Every "&" that starts no entity becomes "&amp;".
+static QByteArray escapeBareAmpersands(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 64);
+    for (int i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '&') {
+            out.append(c);
+            continue;
+        }
+        int j = i + 1;
+        if (j < text.size() && text.at(j) == '#')
+            ++j;
+        while (j < text.size() && (QChar::isLetterOrNumber(uchar(text.at(j)))))
+            ++j;
+        const bool entity = j < text.size() && text.at(j) == ';' && j > i + 1;
+        out.append(entity ? "&" : "&amp;");
+    }
+    return out;
+}
+
 bool MidiDevice::loadXml(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QDomDocument doc;
-    if (!doc.setContent(&file))
+    if (!doc.setContent(escapeBareAmpersands(file.readAll())))
         return false;
-    if (m_xml.documentElement().isNull()) {
-        m_xml = doc;
-        return true;
-    }
-    // Further files add their top-level elements to the one document.
-    QDomElement root = m_xml.documentElement();
-    for (QDomNode n = doc.documentElement().firstChild(); !n.isNull(); n = n.nextSibling())
-        root.appendChild(m_xml.importNode(n, true));
+    // One document for the device: each file's root element becomes a child
+    // of a common root, so the templates and a layout keep their own roots
+    // and sections of both are found by name.
+    if (m_xml.documentElement().isNull())
+        m_xml.appendChild(m_xml.createElement(QStringLiteral("Device")));
+    m_xml.documentElement().appendChild(m_xml.importNode(doc.documentElement(), true));
     return true;
 }
 

@@ -1,0 +1,244 @@
+#include "MidiEdit.h"
+#include "MidiDevice.h"
+#include "Panel.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <cmath>
+
+QString ValueSpinBox::textFromValue(int value) const
+{
+    return formatter ? formatter(value) : QSpinBox::textFromValue(value);
+}
+
+int ValueSpinBox::valueFromText(const QString& text) const
+{
+    const QString t = text.trimmed();
+    for (int v = minimum(); v <= maximum(); ++v)
+        if (textFromValue(v).trimmed().compare(t, Qt::CaseInsensitive) == 0)
+            return v;
+    return value();
+}
+
+QValidator::State ValueSpinBox::validate(QString& input, int& pos) const
+{
+    (void)pos;
+    const QString t = input.trimmed();
+    for (int v = minimum(); v <= maximum(); ++v) {
+        const QString s = textFromValue(v).trimmed();
+        if (s.compare(t, Qt::CaseInsensitive) == 0)
+            return QValidator::Acceptable;
+    }
+    return QValidator::Intermediate;
+}
+
+MidiEdit::MidiEdit(Kind kind, Panel* panel, QWidget* parent) : MidiCtrl(kind, panel, parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_label = new QLabel(this);
+    layout->addWidget(m_label);
+    if (kind == ComboKind) {
+        m_combo = new QComboBox(this);
+        m_combo->setMaxVisibleItems(20);
+        m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_combo->setMinimumContentsLength(8);
+        layout->addWidget(m_combo, 1);
+        connect(m_combo, &QComboBox::activated, this, &MidiEdit::onComboActivated);
+    } else {
+        m_spin = new ValueSpinBox(this);
+        m_spin->formatter = [this](int v) { return formatValue(v); };
+        m_spin->setKeyboardTracking(false);
+        m_spin->setRange(m_min, m_max);
+        layout->addWidget(m_spin, 1);
+        connect(m_spin, &QSpinBox::valueChanged, this, &MidiEdit::onSpinChanged);
+    }
+}
+
+void MidiEdit::setRange(int min, int max)
+{
+    m_min = min;
+    m_max = max;
+    if (m_spin) {
+        m_refreshing = true;
+        m_spin->setRange(min, max);
+        m_refreshing = false;
+    }
+    if (m_combo && m_items.isValid())
+        fillCombo();
+}
+
+void MidiEdit::setDisplay(int offset, int divide, int multi, const QString& metric, bool note)
+{
+    m_offset = offset;
+    m_divide = divide;
+    m_multi = multi;
+    m_metric = metric;
+    m_note = note;
+    if (m_spin)
+        m_spin->update();
+}
+
+QString MidiEdit::formatValue(int value) const
+{
+    if (m_items.isValid() && !m_items.isEmpty()) {
+        const int i = m_items.indexOf(value);
+        if (i >= 0) {
+            const QString t = m_items.at(i).text;
+            return m_numbers > 0 ? QStringLiteral("%1 %2").arg(value, m_numbers, 10, QLatin1Char('0')).arg(t) : t;
+        }
+    }
+    if (m_note)
+        return ItemList::noteName(value + m_offset);
+    QString t;
+    double shown = value + m_offset;
+    if (m_multi)
+        shown *= m_multi;
+    if (m_divide > 1) {
+        const int decimals = int(std::ceil(std::log10(double(m_divide))));
+        t = QString::number(shown / m_divide, 'f', decimals);
+    } else {
+        t = QString::number(int(shown));
+    }
+    if (!m_metric.isEmpty())
+        t += QLatin1Char(' ') + m_metric;
+    return t;
+}
+
+void MidiEdit::setItemList(const ItemList& items, int first, int last)
+{
+    m_items = items;
+    m_first = qMax(0, first);
+    m_last = last;
+    if (m_combo)
+        fillCombo();
+    else if (m_spin)
+        m_spin->update();
+}
+
+bool MidiEdit::setItems(const QString& section, int first, int last)
+{
+    MidiDevice* d = device();
+    ItemList l = ItemList::fromSpec(section, d);
+    if (!l.isValid())
+        return false;
+    // The same table again: only the range may have changed.
+    if (m_items.isValid() && m_items.table() && m_items.table() == l.table() && first == m_first && last == m_last)
+        return true;
+    setItemList(l, first, last);
+    doRefresh();
+    return true;
+}
+
+void MidiEdit::refreshItems()
+{
+    if (!m_items.table())
+        return;
+    m_items.refresh();
+    if (m_combo)
+        fillCombo();
+}
+
+void MidiEdit::fillCombo()
+{
+    m_refreshing = true;
+    m_combo->clear();
+    const int last = m_last < 0 ? m_items.count() - 1 : qMin(m_last, m_items.count() - 1);
+    QStringList texts;
+    for (int i = m_first; i <= last; ++i) {
+        const ItemList::Item& it = m_items.at(i);
+        texts.append(m_numbers > 0 ? QStringLiteral("%1 %2").arg(it.value, m_numbers, 10, QLatin1Char('0')).arg(it.text) : it.text);
+    }
+    m_combo->addItems(texts);
+    m_refreshing = false;
+    refresh();
+}
+
+QStringList MidiEdit::itemTexts() const
+{
+    QStringList out;
+    if (m_combo)
+        for (int i = 0; i < m_combo->count(); ++i)
+            out.append(m_combo->itemText(i));
+    return out;
+}
+
+void MidiEdit::setOpener(const QString& section, const QString& subsection, const QString& flag)
+{
+    m_openSection = section;
+    m_subsection = subsection;
+    m_flag = flag;
+}
+
+bool MidiEdit::isEffectOpener() const
+{
+    return m_openSection == PanelLayout::effectsSectionName() && m_subsection == QLatin1String("hex");
+}
+
+bool MidiEdit::openSection()
+{
+    if (!m_panel || !isEffectOpener())
+        return false;
+    return m_panel->openEffectDialog(this) != nullptr;
+}
+
+int MidiEdit::choice() const
+{
+    if (m_kind == ComboKind && m_items.isValid())
+        return m_items.indexOf(m_value);
+    return m_value;
+}
+
+QString MidiEdit::text() const
+{
+    if (m_combo)
+        return m_combo->currentText();
+    return m_value < 0 ? QString() : formatValue(m_value);
+}
+
+void MidiEdit::refresh()
+{
+    const bool was = m_refreshing;
+    m_refreshing = true;
+    if (m_combo) {
+        const int i = m_items.indexOf(m_value);
+        m_combo->setCurrentIndex(i >= m_first ? i - m_first : -1);
+    } else if (m_spin) {
+        if (m_value >= 0)
+            m_spin->setValue(qBound(m_min, m_value, m_max));
+    }
+    m_refreshing = was;
+}
+
+void MidiEdit::onComboActivated(int row)
+{
+    if (m_refreshing)
+        return;
+    const int i = row + m_first;
+    if (i < 0 || i >= m_items.count())
+        return;
+    userChangedField(m_items.at(i).value);
+}
+
+void MidiEdit::onSpinChanged(int value)
+{
+    if (m_refreshing || value == m_value)
+        return;
+    userChangedField(value);
+}
+
+void MidiEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!isEffectOpener()) {
+        MidiCtrl::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu;
+    QAction* edit = menu.addAction(tr("Edit..."));
+    if (menu.exec(event->globalPos()) == edit)
+        openSection();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QString>
+
+// Reading the panel layouts and effect templates: numbers, addresses with
+// their iteration placeholders, section look-ups and template includes.
+class PanelLayout
+{
+public:
+    // The name of the effect templates' root section.
+    static QString effectsSectionName() { return QStringLiteral("Effects Parameters"); }
+
+    // A decimal number or a "0x" hexadecimal one; def when there is none.
+    static int number(const QString& text, int def = 0, bool* ok = nullptr);
+    static int intAttribute(const QDomElement& e, const QString& name, int def = 0);
+    static bool flag(const QDomElement& e, const QString& name);
+
+    // "xx" becomes the index as two upper-case hex digits, a single "x" one
+    // hex digit. Without an index (-1) the text is left as it is.
+    static QString substitute(const QString& text, int index);
+    // A parameter address: six hex digits after substitution, else
+    // MidiParam::NoAddress (absent, unknown or unresolved).
+    static unsigned int address(const QString& text, int index);
+    // A "bit" or "part" field: substituted and read as hexadecimal.
+    static int hexField(const QString& text, int index, int def = -1);
+    // A page title: "xx" becomes index + 1 in decimal.
+    static QString pageTitle(const QString& title, int index);
+
+    // The first element of that tag whose attribute has that value.
+    static QDomElement findElement(const QDomDocument& doc, const QString& tag, const QString& attribute, const QString& value);
+    // A layout section by name ("Voice:Common").
+    static QDomElement findSection(const QDomDocument& doc, const QString& name);
+    // The effect section of a type: "value" is MSB and LSB as four
+    // upper-case hex digits.
+    static QDomElement findEffectSection(const QDomDocument& doc, const QString& key);
+    static QDomElement findTemplate(const QDomDocument& doc, const QString& name);
+    // The key of an effect type held as one value MSB × 128 + LSB.
+    static QString effectKey(int typeValue);
+
+    // The children of a section or template with every "include" replaced by
+    // the template's content, recursively (a template that includes itself
+    // ends the recursion).
+    static QList<QDomElement> expandedChildren(const QDomDocument& doc, const QDomElement& e);
+
+private:
+    static void expand(const QDomDocument& doc, const QDomElement& e, QList<QDomElement>& out, int depth);
+};

@@ -1,0 +1,140 @@
+#include "TabPanel.h"
+#include "Panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+TabPanel::TabPanel(MidiClient* client, MidiDevice* device, QWidget* parent) : AbstractPanel(client, device, parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    m_caption = new QLabel(this);
+    QFont f = m_caption->font();
+    f.setBold(true);
+    m_caption->setFont(f);
+    layout->addWidget(m_caption);
+    m_tabs = new QTabBar(this);
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(true);
+    layout->addWidget(m_tabs);
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(2);
+    layout->addLayout(m_row);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        for (::Panel* p : m_pages)
+            p->selectTab(tab);
+    });
+}
+
+TabPanel::~TabPanel()
+{
+    qDeleteAll(m_pages);
+}
+
+void TabPanel::init(QWidget* parent, const QString& title, QPoint pos, int width)
+{
+    setParent(parent);
+    move(pos);
+    m_title = title;
+    m_caption->setText(title);
+    m_width = width;
+    setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    if (width > 0)
+        setMinimumWidth(width);
+    if (parent)
+        setVisible(true);
+}
+
+::Panel* TabPanel::addPanel(const QString& section, int index, int headWidth, int headHeight, int tabHeight, const QString& text, int flags)
+{
+    (void)headWidth;
+    (void)headHeight;
+    (void)tabHeight;
+    (void)flags;
+    auto* page = new ::Panel(m_client, device(), this);
+    page->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    page->loadSection(section, index, text);
+    m_section = section;
+    page->setHeadClickHandler([this](::Panel* p) { selectPage(indexOf(p)); });
+    m_pages.append(page);
+    m_row->addWidget(page, 0, Qt::AlignTop);
+    if (m_tabs->count() == 0)
+        for (const QString& t : page->tabTitles())
+            m_tabs->addTab(t);
+    page->selectTab(m_tabs->currentIndex());
+    return page;
+}
+
+void TabPanel::addSep(int width)
+{
+    m_row->addSpacing(width);
+}
+
+void TabPanel::fit()
+{
+    m_row->addStretch(1);
+    adjustSize();
+    if (m_width > 0 && width() < m_width)
+        resize(m_width, height());
+}
+
+void TabPanel::selectTab(int tab)
+{
+    if (tab >= 0 && tab < m_tabs->count())
+        m_tabs->setCurrentIndex(tab);
+    for (::Panel* p : m_pages)
+        p->selectTab(tab);
+}
+
+int TabPanel::currentTab() const
+{
+    return m_tabs->currentIndex();
+}
+
+int TabPanel::indexOf(const AbstractPanel* page) const
+{
+    for (int i = 0; i < m_pages.size(); ++i)
+        if (m_pages.at(i) == page)
+            return i;
+    return -1;
+}
+
+void TabPanel::selectPage(int page)
+{
+    if (page == m_selected)
+        return;
+    if (::Panel* old = panel(m_selected)) {
+        old->setSelected(false);
+        sendMessage(PanelSelectedMessage, toVariant(old), false);
+    }
+    m_selected = panel(page) ? page : -1;
+    if (::Panel* now = panel(m_selected)) {
+        now->setSelected(true);
+        sendMessage(PanelSelectedMessage, toVariant(now), true);
+    }
+}
+
+bool TabPanel::OnSysex(Sysex* message)
+{
+    bool any = false;
+    for (::Panel* p : m_pages)
+        any = p->OnSysex(message) || any;
+    return any;
+}
+
+void TabPanel::MidiReceive()
+{
+    for (::Panel* p : m_pages)
+        p->MidiReceive();
+}
+
+QList<MidiCtrl*> TabPanel::allControls() const
+{
+    QList<MidiCtrl*> out;
+    for (::Panel* p : m_pages)
+        out += p->controls();
+    return out;
+}

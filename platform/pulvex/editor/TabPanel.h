@@ -1,0 +1,55 @@
+#pragma once
+
+#include "AbstractPanel.h"
+
+#include <QList>
+
+class Panel;
+class QHBoxLayout;
+class QLabel;
+class QTabBar;
+
+// A row of pages built from one page section with the page indexes 0 to
+// n-1, side by side, with one tab bar that switches which `tab` group every
+// page shows. Clicking a selectable page's head selects it.
+class TabPanel : public AbstractPanel
+{
+    Q_OBJECT
+
+public:
+    explicit TabPanel(MidiClient* client, MidiDevice* device = nullptr, QWidget* parent = nullptr);
+    ~TabPanel() override;
+
+    void init(QWidget* parent, const QString& title, QPoint pos, int width);
+    // Adds page index built from section. The head sizes, text and flags
+    // are kept for callers; the page's own section attributes decide its look.
+    ::Panel* addPanel(const QString& section, int index, int headWidth = 60, int headHeight = 19, int tabHeight = 23,
+                    const QString& text = QString(), int flags = 0);
+    // Fixed space after the last page.
+    void addSep(int width);
+    // Sizes the panel to its pages.
+    void fit();
+    void selectTab(int tab);
+    int currentTab() const;
+    QTabBar* tabBar() const { return m_tabs; }
+
+    ::Panel* panel(int i) const { return i >= 0 && i < m_pages.size() ? m_pages.at(i) : nullptr; }
+    int panelCount() const { return int(m_pages.size()); }
+    int indexOf(const AbstractPanel* page) const;
+    // The selected page, -1 when none.
+    int selectedPage() const { return m_selected; }
+    void selectPage(int page);
+    void setCurrent(int index) override { selectPage(index); }
+
+    bool OnSysex(Sysex* message) override;
+    void MidiReceive() override;
+    QList<MidiCtrl*> allControls() const override;
+
+private:
+    QLabel* m_caption;
+    QTabBar* m_tabs;
+    QHBoxLayout* m_row;
+    QList<::Panel*> m_pages;
+    int m_selected = -1;
+    int m_width = 0;
+};

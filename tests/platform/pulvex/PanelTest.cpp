@@ -1,0 +1,545 @@
+#include "BankMenu.h"
+#include "BankSelectDlg.h"
+#include "ColorManager.h"
+#include "DeviceTable.h"
+#include "MidiButton.h"
+#include "MidiCheckBox.h"
+#include "MidiClient.h"
+#include "MidiEdit.h"
+#include "MidiGraph.h"
+#include "MidiPatchEdit.h"
+#include "MidiRangeEdit.h"
+#include "MidiStringEdit.h"
+#include "Motif.h"
+#include "MotifSysex.h"
+#include "Panel.h"
+#include "PanelDlg.h"
+#include "PanelLayout.h"
+#include "TabPanel.h"
+#include "TestSupport.h"
+#include "ToolButton.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The owner window side of the panels, as an editor window would be.
+class TestOwner : public MidiClient, public PanelOwner
+{
+public:
+    explicit TestOwner(MidiDevice* d) : device(d) {}
+    MidiDevice* panelDevice() const override { return device; }
+    void onPanelMessage(int message, const QVariant& first, const QVariant& second) override
+    {
+        messages.append({message, AbstractPanel::fromVariant(first), second});
+    }
+    void OnLoadPanel(Panel* panel) override
+    {
+        loaded.append(panel->internalName());
+        if (renameOnLoad)
+            if (DeviceTable* t = device->getTable(QStringLiteral("DEST")))
+                t->setText(1, QStringLiteral("Renamed"));
+    }
+    struct Message {
+        int id;
+        AbstractPanel* panel;
+        QVariant second;
+    };
+    MidiDevice* device;
+    QList<Message> messages;
+    QStringList loaded;
+    bool renameOnLoad = false;
+};
+
+const char* kTable =
+    "[DEST]\r\nTotal=3\r\n0=off\r\n1=Volume\r\n2=Pan\r\n"
+    "[FILT]\r\nTotal=4\r\nSize=1\r\n0=0,LPF\r\n1=1,HPF\r\n2=4,BPF\r\n3=21,thru\r\n"
+    "[FXTYPES]\r\nTotal=3\r\nSize=2\r\nHex=1\r\n0=00,00,Off\r\n1=7E,00,Reverb|Hall 1\r\n2=7E,43,Reverb|Canyon\r\n"
+    "[SET]\r\nTotal=2\r\nSize=2\r\n0=63,08,USER1\r\n1=63,09,USER2\r\n";
+
+// Every kind of control and marker, with placeholders and enabling rules.
+const char* kLayout =
+    "<section title=\"TestEditor\">\r\n"
+    "<section name=\"T:Main\" title=\"Main\">\r\n"
+    "  <header title=\"Group\"/>\r\n"
+    "  <edit title=\"Volume\" address=\"400010\" offset=\"-64\" metric=\"dB\"/>\r\n"
+    "  <edit title=\"Wide\" address=\"400012\" size=\"2\" max=\"300\"/>\r\n"
+    "  <edit title=\"Detune\" address=\"400014\" size=\"2\" nibbles=\"1\" max=\"255\"/>\r\n"
+    "  <combo title=\"Mode\" address=\"400016\" items=\"one|two|three\"/>\r\n"
+    "  <combo title=\"Filter\" address=\"400017\" items=\"FILT\"/>\r\n"
+    "  <edit title=\"Cutoff\" address=\"400018\" enable=\"Filter\" enable_values=\"0|1|2\"/>\r\n"
+    "  <edit title=\"Gain\" address=\"400019\" enable=\"Mode\"/>\r\n"
+    "  <col/>\r\n"
+    "  <check title=\"Part Sw\" address=\"360060\" size=\"4\" bit=\"3\"/>\r\n"
+    "  <combo title=\"Channel\" address=\"320000\" items=\"1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16\" bits=\"4\" bit=\"0\"/>\r\n"
+    "  <check title=\"MIDI\" address=\"320000\" bit=\"4\"/>\r\n"
+    "  <string title=\"Name\" address=\"407000\" chars=\"4\"/>\r\n"
+    "  <range title=\"Key Range\" low=\"400020\" high=\"400021\" note=\"1\"/>\r\n"
+    "  <patch title=\"&Number\" banks=\"SET\" no_names=\"1\"/>\r\n"
+    "  <patch title=\"Voice\" address=\"400030\" banks=\"SET\"/>\r\n"
+    "  <eg title=\"Env\" nodes=\"Init;INIT; ;address=40002A default=0|Attack;ATK;address=40002B default=0;address=40002C default=127|\"/>\r\n"
+    "  <br height=\"2\"/><sep width=\"10\"/><p/><label title=\"Text\"/>\r\n"
+    "  <button title=\"E&amp;ffects...\" section=\"T:Dialog\"/>\r\n"
+    "  <edit title=\"Unknown\" address=\"------\"/>\r\n"
+    "  <check title=\"Mute\" mute=\"1\" part=\"1x\"/>\r\n"
+    "  <combo title=\"Reverb\" address=\"400100\" size=\"2\" items=\"FXTYPES\" section=\"Effects Parameters\" subsection=\"hex\"/>\r\n"
+    "  <button title=\"Edit...\" section=\"Effects Parameters\" subsection=\"hex\" flag=\"insfx\"/>\r\n"
+    "  <combo title=\"Dest\" address=\"400050\" items=\"DEST\"/>\r\n"
+    "  <unknown title=\"Skipped\"/>\r\n"
+    "</section>\r\n"
+    "<section name=\"T:Page\" title=\"xx\" center=\"1\" selectable=\"1\" width=\"45\">\r\n"
+    "  <combo title=\"Wave\" address=\"41xx03\" size=\"2\" items=\"FILT\" min=\"1\"/>\r\n"
+    "  <check title=\"Sw\" address=\"360060\" size=\"4\" bit=\"1x\"/>\r\n"
+    "  <tab title=\"General\"><edit title=\"Level\" address=\"37xx0D\"/><sep width=\"2\"/></tab>\r\n"
+    "  <tab title=\"Pitch\"><edit title=\"Coarse\" address=\"376x0E\"/></tab>\r\n"
+    "  <button title=\"Open\" section=\"T:Dialog\" toolwindow=\"1\"/>\r\n"
+    "</section>\r\n"
+    "<section name=\"T:Dialog\" title=\"Dialog\" copypaste=\"1\">\r\n"
+    "  <edit title=\"Volume\" address=\"400010\" offset=\"-64\"/>\r\n"
+    "  <edit title=\"Level\" address=\"37xx0D\"/>\r\n"
+    "</section>\r\n"
+    "</section>\r\n";
+
+const char* kEffects =
+    "<section name=\"Effects Parameters\">\r\n"
+    "<template name=\"EQ\"><header title=\"Equalizer\"/><edit title=\"Low Gain\" index=\"14\" size=\"2\"/></template>\r\n"
+    "<template name=\"Rev\"><edit title=\"Reverb Time\" index=\"1\" size=\"2\"/><edit title=\"Diffusion\" index=\"2\" size=\"2\"/>"
+    "<include template=\"EQ\"/><combo title=\"Dry/Wet Balance\" index=\"10\" size=\"2\" items=\"one|two\" condition=\"insfx\"/>"
+    "<edit title=\"Density\" size=\"2\"/></template>\r\n"
+    "<section value=\"7E00\" title=\"Hall 1\"><include template=\"Rev\"/></section>\r\n"
+    "<section value=\"7E43\" title=\"Canyon\"><edit title=\"Own Time\" index=\"1\" size=\"2\"/><include template=\"Rev\"/>"
+    "<edit title=\"Index17\" index=\"17\" size=\"2\"/></section>\r\n"
+    "</section>\r\n";
+
+class PanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(motif.loadIni(write("table.ini", kTable)));
+        ASSERT_TRUE(motif.loadXml(write("effects.xml", kEffects)));
+        ASSERT_TRUE(motif.loadXml(write("layout.xml", kLayout)));
+        motif.setPorts(&in, &out);
+    }
+
+    QString write(const char* name, const char* text)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+
+    std::unique_ptr<Panel> load(const QString& section, int index = -1)
+    {
+        auto p = std::make_unique<Panel>(&owner);
+        EXPECT_TRUE(p->loadSection(section, index));
+        return p;
+    }
+
+    QStringList sentHex() const
+    {
+        QStringList out;
+        for (const QByteArray& b : this->out.sent)
+            out.append(hexText(b));
+        return out;
+    }
+
+    static MotifSysex bulk(unsigned int address, const char* data)
+    {
+        MotifSysex m;
+        m.prepareBulkDump(address, QString::fromLatin1(data));
+        return m;
+    }
+    static MotifSysex change(unsigned int address, int size, int value)
+    {
+        MotifSysex m;
+        m.prepareParameterChange(MidiParam(address, size), value);
+        return m;
+    }
+
+    VirtualTime time;
+    QTemporaryDir dir;
+    Motif motif;
+    InjectInPort in;
+    RecordingOutPort out;
+    TestOwner owner{&motif};
+};
+
+TEST_F(PanelTest, BuildsEveryControlKindWithTitlesAsWritten)
+{
+    auto p = load(QStringLiteral("T:Main"));
+    struct Case {
+        const char* title;
+        MidiCtrl::Kind kind;
+    } cases[] = {
+        {"Volume", MidiCtrl::EditKind}, {"Mode", MidiCtrl::ComboKind}, {"Part Sw", MidiCtrl::CheckKind},
+        {"Name", MidiCtrl::StringKind}, {"Key Range", MidiCtrl::RangeKind}, {"&Number", MidiCtrl::PatchKind},
+        {"Env", MidiCtrl::GraphKind}, {"E&ffects...", MidiCtrl::ButtonKind}, {"Text", MidiCtrl::LabelKind},
+    };
+    for (const Case& c : cases) {
+        MidiCtrl* ctrl = p->findControl(QString::fromLatin1(c.title));
+        ASSERT_NE(ctrl, nullptr) << c.title;
+        EXPECT_EQ(ctrl->kind(), c.kind) << c.title;
+    }
+    EXPECT_EQ(p->findControl(QStringLiteral("Skipped")), nullptr);
+    EXPECT_NE(p->getEdit(QStringLiteral("Mode")), nullptr); // combos are edits
+    EXPECT_EQ(p->getEdit(QStringLiteral("Part Sw")), nullptr);
+    EXPECT_NE(p->getPatchEdit(QStringLiteral("&Number")), nullptr);
+    EXPECT_NE(p->getCheckBox(QStringLiteral("Part Sw")), nullptr);
+    EXPECT_NE(p->getStringEdit(QStringLiteral("Name")), nullptr);
+    EXPECT_EQ(p->getStringEdit(QStringLiteral("Missing")), nullptr);
+    EXPECT_EQ(p->getEdit(QStringLiteral("Volume"), 1), nullptr);
+    EXPECT_EQ(p->internalName(), QStringLiteral("T:Main|-1"));
+    EXPECT_EQ(p->title(), QStringLiteral("Main"));
+    EXPECT_EQ(owner.loaded, QStringList{QStringLiteral("T:Main|-1")});
+    EXPECT_FALSE(Panel(&owner).loadSection(QStringLiteral("T:None"), -1));
+}
+
+TEST_F(PanelTest, MovingAControlSendsItsExactParameterChange)
+{
+    auto p = load(QStringLiteral("T:Main"));
+    // The bit switches share parameters whose other bits must be kept.
+    p->OnSysex(std::make_unique<MotifSysex>(change(0x360060, 4, 0x80001)).get());
+    p->OnSysex(std::make_unique<MotifSysex>(change(0x320000, 1, 0x23)).get());
+    out.sent.clear();
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        const char* expected;
+    } cases[] = {
+        {"edit", [&] { return p->getEdit(QStringLiteral("Volume"))->changeValue(70); }, "F0 43 10 7F 00 40 00 10 46 F7"},
+        {"two bytes", [&] { return p->getEdit(QStringLiteral("Wide"))->changeValue(200); }, "F0 43 10 7F 00 40 00 12 01 48 F7"},
+        {"nibbles", [&] { return p->getEdit(QStringLiteral("Detune"))->changeValue(0x85); }, "F0 43 10 7F 00 40 00 14 08 05 F7"},
+        {"combo row", [&] {
+             emit p->getEdit(QStringLiteral("Filter"))->comboBox()->activated(2);
+             return true;
+         }, "F0 43 10 7F 00 40 00 17 04 F7"},
+        {"bit of four bytes", [&] { return p->getCheckBox(QStringLiteral("Part Sw"))->changeValue(1); }, "F0 43 10 7F 00 36 00 60 00 20 00 09 F7"},
+        {"bit field", [&] { return p->getEdit(QStringLiteral("Channel"))->changeValue(9); }, "F0 43 10 7F 00 32 00 00 29 F7"},
+        {"bit", [&] { return p->getCheckBox(QStringLiteral("MIDI"))->changeValue(0); }, "F0 43 10 7F 00 32 00 00 29 F7"},
+        {"range", [&] { return static_cast<MidiRangeEdit*>(p->findControl(QStringLiteral("Key Range")))->changeHigh(96); }, "F0 43 10 7F 00 40 00 21 60 F7"},
+    };
+    for (const Case& c : cases) {
+        out.sent.clear();
+        c.act();
+        EXPECT_EQ(sentHex(), QStringList{QString::fromLatin1(c.expected)}) << c.what;
+    }
+    // The combo row's value, not its position, is sent; the bit field kept
+    // bits 4 and 5 beside the channel until the MIDI switch cleared bit 4.
+    out.sent.clear();
+    p->getStringEdit(QStringLiteral("Name"))->changeText(QStringLiteral("Ab"));
+    EXPECT_EQ(sentHex(), (QStringList{"F0 43 10 7F 00 40 70 00 41 F7", "F0 43 10 7F 00 40 70 01 62 F7", "F0 43 10 7F 00 40 70 02 20 F7",
+                                      "F0 43 10 7F 00 40 70 03 20 F7"}));
+    out.sent.clear();
+    p->getPatchEdit(QStringLiteral("Voice"))->changePatch(Patch(0x3F09, 5), true);
+    EXPECT_EQ(sentHex(), (QStringList{"F0 43 10 7F 00 40 00 30 3F F7", "F0 43 10 7F 00 40 00 31 09 F7", "F0 43 10 7F 00 40 00 32 05 F7"}));
+}
+
+TEST_F(PanelTest, BulkBlocksAndParameterChangesUpdateControlsWithoutSending)
+{
+    auto p = load(QStringLiteral("T:Main"));
+    MotifSysex block = bulk(0x400000, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 50 00 02 10 08 05 01 04 10 00 00 00 00 00 00 00 "
+                                      "00 00 00 00 00 00 00 00 00 00 00 01 7F 00 00 00 3F 08 07 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_TRUE(p->OnSysex(&block));
+    EXPECT_TRUE(out.sent.isEmpty());
+    EXPECT_EQ(p->getEdit(QStringLiteral("Volume"))->value(), 0x50);
+    EXPECT_EQ(p->getEdit(QStringLiteral("Volume"))->text(), QStringLiteral("16 dB"));
+    EXPECT_EQ(p->getEdit(QStringLiteral("Wide"))->value(), 2 * 128 + 0x10);
+    EXPECT_EQ(p->getEdit(QStringLiteral("Detune"))->value(), 0x85);
+    EXPECT_EQ(p->getEdit(QStringLiteral("Mode"))->text(), QStringLiteral("two"));
+    EXPECT_EQ(p->getEdit(QStringLiteral("Filter"))->text(), QStringLiteral("BPF"));
+    auto* range = static_cast<MidiRangeEdit*>(p->findControl(QStringLiteral("Key Range")));
+    EXPECT_EQ(range->text(), QStringLiteral("C-2 - C-2"));
+    EXPECT_EQ(p->getPatchEdit(QStringLiteral("Voice"))->patch(), Patch(0x3F08, 7));
+    auto* env = static_cast<MidiGraph*>(p->findControl(QStringLiteral("Env")));
+    EXPECT_EQ(env->levelOf(0), 0);
+    EXPECT_EQ(env->timeOf(1), 1);
+    EXPECT_EQ(env->levelOf(1), 0x7F);
+
+    MotifSysex one = change(0x400016, 1, 2);
+    EXPECT_TRUE(p->OnSysex(&one));
+    EXPECT_EQ(p->getEdit(QStringLiteral("Mode"))->text(), QStringLiteral("three"));
+    EXPECT_EQ(p->getEdit(QStringLiteral("Volume"))->value(), 0x50);
+    MotifSysex other = change(0x500000, 1, 2);
+    EXPECT_FALSE(p->OnSysex(&other));
+    MotifSysex name = bulk(0x407000, "41 62 63 64 20 20 20 20 20 20");
+    p->OnSysex(&name);
+    EXPECT_EQ(p->getStringEdit(QStringLiteral("Name"))->text(), QStringLiteral("Abcd"));
+    EXPECT_TRUE(out.sent.isEmpty());
+}
+
+TEST_F(PanelTest, PagesReplaceTheIterationPlaceholders)
+{
+    TabPanel tabs(&owner);
+    tabs.init(nullptr, QStringLiteral("Pages"), QPoint(0, 0), 300);
+    for (int i = 0; i < 4; ++i) {
+        tabs.addPanel(QStringLiteral("T:Page"), i, 60, 19, 23, QString(), 0);
+        tabs.addSep(1);
+    }
+    tabs.fit();
+    tabs.selectTab(0);
+    ASSERT_EQ(tabs.panelCount(), 4);
+    Panel* page = tabs.panel(2);
+    EXPECT_EQ(page->title(), QStringLiteral("3"));
+    EXPECT_EQ(tabs.panel(0)->title(), QStringLiteral("1"));
+    EXPECT_EQ(page->internalName(), QStringLiteral("T:Page|2"));
+    EXPECT_EQ(page->getEdit(QStringLiteral("Wave"))->param().address(), 0x410203u);
+    EXPECT_EQ(page->getEdit(QStringLiteral("Level"))->param().address(), 0x37020Du);
+    EXPECT_EQ(page->getEdit(QStringLiteral("Coarse"))->param().address(), 0x37620Eu);
+    EXPECT_EQ(page->getCheckBox(QStringLiteral("Sw"))->bit(), 18);
+    EXPECT_EQ(tabs.panel(3)->getEdit(QStringLiteral("Level"))->param().address(), 0x37030Du);
+    EXPECT_EQ(page->tabTitles(), (QStringList{"General", "Pitch"}));
+    tabs.selectTab(1);
+    EXPECT_EQ(page->currentTab(), 1);
+
+    // The wave list leaves out its first row; a block of page 2 reaches page 2 only.
+    EXPECT_EQ(page->getEdit(QStringLiteral("Wave"))->itemTexts(), (QStringList{"HPF", "BPF", "thru"}));
+    MotifSysex wave = bulk(0x410200, "01 00 00 00 15");
+    EXPECT_TRUE(tabs.OnSysex(&wave));
+    EXPECT_EQ(page->getEdit(QStringLiteral("Wave"))->text(), QStringLiteral("thru"));
+    EXPECT_EQ(tabs.panel(1)->getEdit(QStringLiteral("Wave"))->value(), -1);
+
+    // Head clicks select a page; a context menu asks the owner.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tabs.panel(1)->head(), &press);
+    ASSERT_EQ(owner.messages.size(), 1);
+    EXPECT_EQ(owner.messages.at(0).id, PanelSelectedMessage);
+    EXPECT_EQ(owner.messages.at(0).panel, tabs.panel(1));
+    EXPECT_TRUE(owner.messages.at(0).second.toBool());
+    QCoreApplication::sendEvent(tabs.panel(2)->head(), &press);
+    ASSERT_EQ(owner.messages.size(), 3);
+    EXPECT_FALSE(owner.messages.at(1).second.toBool());
+    EXPECT_EQ(owner.messages.at(2).panel, tabs.panel(2));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
+    QCoreApplication::sendEvent(tabs.panel(2), &menu);
+    ASSERT_EQ(owner.messages.size(), 4);
+    EXPECT_EQ(owner.messages.at(3).id, PanelContextMenuMessage);
+    EXPECT_EQ(owner.messages.at(3).panel, tabs.panel(2));
+}
+
+TEST_F(PanelTest, EnablingRulesFollowTheWatchedChoice)
+{
+    auto p = load(QStringLiteral("T:Main"));
+    MidiEdit* cutoff = p->getEdit(QStringLiteral("Cutoff"));
+    MidiEdit* gain = p->getEdit(QStringLiteral("Gain"));
+    struct Case {
+        unsigned int address;
+        int value;
+        bool cutoffOn;
+        bool gainOn;
+    } cases[] = {
+        {0x400017, 4, true, true},   // value 4 is position 2 of the filter table; Mode not known yet
+        {0x400017, 21, false, true}, // "thru" is position 3
+        {0x400016, 1, false, true},   // without values: any choice but 0
+        {0x400017, 0, true, true},
+        {0x400016, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        MotifSysex m = change(c.address, 1, c.value);
+        p->OnSysex(&m);
+        EXPECT_EQ(cutoff->isEnabledTo(p.get()), c.cutoffOn) << c.value;
+        EXPECT_EQ(gain->isEnabledTo(p.get()), c.gainOn) << c.value;
+    }
+    // The user's choice counts the same way.
+    p->getEdit(QStringLiteral("Filter"))->changeValue(21);
+    EXPECT_FALSE(cutoff->isEnabledTo(p.get()));
+}
+
+TEST_F(PanelTest, ControlsWithoutAVouchedAddressNeverSend)
+{
+    auto p = load(QStringLiteral("T:Main"));
+    MidiEdit* unknown = p->getEdit(QStringLiteral("Unknown"));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_TRUE(unknown->isUnvouched());
+    EXPECT_FALSE(unknown->isEnabledTo(p.get()));
+    EXPECT_FALSE(unknown->changeValue(5));
+    unknown->spinBox()->setValue(9);
+    EXPECT_TRUE(out.sent.isEmpty());
+    // A local control changes without sending a parameter.
+    MidiCheckBox* mute = p->getCheckBox(QStringLiteral("Mute"));
+    EXPECT_TRUE(mute->isLocal());
+    EXPECT_TRUE(mute->isMute());
+    EXPECT_TRUE(mute->changeValue(1));
+    EXPECT_TRUE(out.sent.isEmpty());
+}
+
+TEST_F(PanelTest, ABitSwitchWithoutTheParameterValueAsksFirstAndSendsNothingWithoutAnswer)
+{
+    auto p = load(QStringLiteral("T:Main"));
+    MidiCheckBox* sw = p->getCheckBox(QStringLiteral("Part Sw"));
+    EXPECT_FALSE(sw->changeValue(1));
+    EXPECT_EQ(sentHex(), QStringList{QStringLiteral("F0 43 30 7F 00 36 00 60 F7")});
+    EXPECT_FALSE(sw->isChecked());
+}
+
+TEST_F(PanelTest, ControlsOfOneParameterShowTheSameValue)
+{
+    auto p = load(QStringLiteral("T:Page"), 1);
+    p->findControl(QStringLiteral("Open"))->setFocus();
+    auto* button = static_cast<MidiButton*>(p->findControl(QStringLiteral("Open")));
+    button->button()->click();
+    PanelDlg* dlg = p->lastDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->panel()->internalName(), QStringLiteral("T:Dialog|1"));
+    EXPECT_TRUE(dlg->hasCopyPaste());
+    EXPECT_EQ(dlg->panel()->getEdit(QStringLiteral("Level"))->param().address(), 0x37010Du);
+    dlg->panel()->getEdit(QStringLiteral("Level"))->changeValue(99);
+    EXPECT_EQ(sentHex(), QStringList{QStringLiteral("F0 43 10 7F 00 37 01 0D 63 F7")});
+    EXPECT_EQ(p->getEdit(QStringLiteral("Level"))->value(), 99);
+    // The window hands incoming messages to every panel of its client.
+    MotifSysex m = change(0x37010D, 1, 12);
+    EXPECT_TRUE(Panel::dispatchSysex(&owner, &m));
+    EXPECT_EQ(dlg->panel()->getEdit(QStringLiteral("Level"))->value(), 12);
+    EXPECT_EQ(p->getEdit(QStringLiteral("Level"))->value(), 12);
+    // Copy and paste send the copied values back.
+    dlg->copyButton()->click();
+    dlg->panel()->getEdit(QStringLiteral("Level"))->changeValue(50);
+    out.sent.clear();
+    dlg->pasteButton()->click();
+    EXPECT_EQ(sentHex(), QStringList{QStringLiteral("F0 43 10 7F 00 37 01 0D 0C F7")});
+    dlg->close();
+}
+
+TEST_F(PanelTest, EffectDialogsAreChosenByType)
+{
+    auto p = load(QStringLiteral("T:Main"));
+    MidiEdit* reverb = p->getEdit(QStringLiteral("Reverb"));
+    MotifSysex type = change(0x400100, 2, 0x7E * 128 + 0x00);
+    p->OnSysex(&type);
+    EXPECT_EQ(reverb->text(), QStringLiteral("Hall 1"));
+    EXPECT_EQ(PanelLayout::effectKey(reverb->value()), QStringLiteral("7E00"));
+    ASSERT_TRUE(reverb->openSection());
+    Panel* fx = p->lastDialog()->panel();
+    EXPECT_EQ(fx->title(), QStringLiteral("Hall 1"));
+    // Bound to the type's address plus two per parameter; the insertion-only
+    // control is left out; a control without a number is shown disabled.
+    EXPECT_EQ(fx->getEdit(QStringLiteral("Reverb Time"))->param().address(), 0x400102u);
+    ASSERT_NE(fx->getEdit(QStringLiteral("Low Gain")), nullptr);
+    EXPECT_EQ(fx->getEdit(QStringLiteral("Low Gain"))->param().address(), 0x40011Cu);
+    EXPECT_EQ(fx->getEdit(QStringLiteral("Dry/Wet Balance")), nullptr);
+    EXPECT_TRUE(fx->getEdit(QStringLiteral("Density"))->isUnvouched());
+    fx->getEdit(QStringLiteral("Diffusion"))->changeValue(200);
+    EXPECT_EQ(sentHex(), QStringList{QStringLiteral("F0 43 10 7F 00 40 01 04 01 48 F7")});
+    p->lastDialog()->close();
+
+    // The insertion button after the combo shows the insertion-only controls.
+    MotifSysex canyon = change(0x400100, 2, 0x7E * 128 + 0x43);
+    p->OnSysex(&canyon);
+    ASSERT_TRUE(static_cast<MidiButton*>(p->findControl(QStringLiteral("Edit...")))->open());
+    fx = p->lastDialog()->panel();
+    EXPECT_EQ(fx->sectionName(), QStringLiteral("7E43"));
+    EXPECT_NE(fx->getEdit(QStringLiteral("Dry/Wet Balance")), nullptr);
+    EXPECT_EQ(fx->getEdit(QStringLiteral("Own Time"))->param().address(), 0x400102u);
+    EXPECT_TRUE(fx->getEdit(QStringLiteral("Index17"))->isUnvouched());
+    // The section's own control comes before the included ones.
+    EXPECT_EQ(fx->controls().first()->title(), QStringLiteral("Own Time"));
+    p->lastDialog()->close();
+
+    // "Off" has no section and opens nothing.
+    MotifSysex off = change(0x400100, 2, 0);
+    p->OnSysex(&off);
+    EXPECT_FALSE(reverb->openSection());
+}
+
+TEST_F(PanelTest, TableRowsRenamedOnLoadReachTheCombos)
+{
+    owner.renameOnLoad = true;
+    auto p = load(QStringLiteral("T:Main"));
+    EXPECT_EQ(p->getEdit(QStringLiteral("Dest"))->itemTexts(), (QStringList{"off", "Renamed", "Pan"}));
+    MidiEdit* filter = p->getEdit(QStringLiteral("Filter"));
+    EXPECT_FALSE(filter->setItems(QStringLiteral("UserWaveList"), 0, -1));
+    EXPECT_EQ(filter->itemTexts(), (QStringList{"LPF", "HPF", "BPF", "thru"}));
+    EXPECT_TRUE(filter->setItems(QStringLiteral("DEST"), 1, -1));
+    EXPECT_EQ(filter->itemTexts(), (QStringList{"Renamed", "Pan"}));
+}
+
+TEST_F(PanelTest, ModalSystemDialogAndHelpers)
+{
+    int shown = 0;
+    PanelDlg::setModalHook([&](PanelDlg* dlg) {
+        ++shown;
+        EXPECT_EQ(dlg->panel()->internalName(), QStringLiteral("T:Dialog|-1"));
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Dialog"));
+        return 1;
+    });
+    EXPECT_EQ(PanelDlg::DoPanel(nullptr, &owner, QStringLiteral("T:Dialog"), 114), 1);
+    EXPECT_EQ(PanelDlg::DoPanel(nullptr, &owner, QStringLiteral("T:Nothing"), 114), 0);
+    PanelDlg::setModalHook(nullptr);
+    EXPECT_EQ(shown, 1);
+
+    struct Case {
+        const char* text;
+        int index;
+        unsigned int address;
+    } addresses[] = {{"37xx0D", 3, 0x37030D}, {"41xx20", 2, 0x410220}, {"376x0D", 3, 0x37630D}, {"400100", -1, 0x400100},
+                     {"------", 0, MidiParam::NoAddress}, {"37xx0D", -1, MidiParam::NoAddress}, {"4001", 0, MidiParam::NoAddress}};
+    for (const auto& c : addresses)
+        EXPECT_EQ(PanelLayout::address(QString::fromLatin1(c.text), c.index), c.address) << c.text;
+    EXPECT_EQ(PanelLayout::hexField(QStringLiteral("xx"), 10), 10);
+    EXPECT_EQ(PanelLayout::number(QStringLiteral("0xB6")), 0xB6);
+    EXPECT_EQ(PanelLayout::number(QStringLiteral("-64")), -64);
+    EXPECT_EQ(PanelLayout::effectKey(1 * 128 + 0x43), QStringLiteral("0143"));
+}
+
+TEST_F(PanelTest, ToolButtonsBankChoosersAndColours)
+{
+    struct Target : QObject, CommandTarget {
+        void onCommand(int id) override { ids.append(id); }
+        QList<int> ids;
+    } target;
+    ToolButton button;
+    button.setCommand(&target, 9);
+    button.click();
+    EXPECT_EQ(target.ids, QList<int>{9});
+
+    BankSet set(&motif, QStringLiteral("SET"));
+    BankMenu::setChooser([](const BankSet& s, Patch) { return s.patchAt(130); });
+    EXPECT_EQ(BankMenu::getPatch(nullptr, set, Patch(), false, &motif), Patch(0x3F09, 2));
+    BankMenu::setChooser(nullptr);
+
+    BankSelectDlg::setAnswerer([](BankSelectDlg* dlg) {
+        dlg->setBankChecked(1, true);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(BankSelectDlg::getBanks(set, QStringLiteral("Receive"), QStringLiteral("Banks:"), nullptr), QList<unsigned short>{0x3F09});
+    BankSelectDlg::setAnswerer([](BankSelectDlg* dlg) {
+        dlg->bankList()->setCurrentRow(1);
+        dlg->programList()->setCurrentRow(4);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(BankSelectDlg::getPatch(nullptr, set, Patch(), &motif), Patch(0x3F09, 4));
+    BankSelectDlg::setAnswerer([](BankSelectDlg*) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(BankSelectDlg::getPatch(nullptr, set, Patch(0x3F08, 1), &motif).isValid());
+    BankSelectDlg::setAnswerer(nullptr);
+
+    // A local patch selector selects the patch with bank select and program change.
+    auto p = load(QStringLiteral("T:Main"));
+    p->getPatchEdit(QStringLiteral("&Number"))->changePatch(Patch(0x3F08, 3), true);
+    EXPECT_FALSE(out.sent.isEmpty());
+    EXPECT_EQ(p->getPatchEdit(QStringLiteral("&Number"))->patch(), Patch(0x3F08, 3));
+
+    ColorManager colors;
+    colors.fromRegistry(3);
+    colors.setColor(ColorManager::Heading, QColor(1, 2, 3));
+    colors.toRegistry();
+    ColorManager again;
+    again.fromRegistry(3);
+    EXPECT_EQ(again.color(ColorManager::Heading), QColor(1, 2, 3));
+    EXPECT_NE(ColorManager::defaultColor(0, ColorManager::Heading), ColorManager::defaultColor(6, ColorManager::Heading));
+}
+
+} // namespace
