@@ -2,6 +2,7 @@
 #include "BulkDump.h"
 #include "Clock.h"
 #include "DataTableFile.h"
+#include "MidiPortManager.h"
 #include "PatchDump.h"
 #include "Sysex.h"
 
@@ -478,4 +479,49 @@ void MidiDevice::setMixPartCount(int n)
     m_mixParts.clear();
     for (int i = 0; i < qMax(0, n); ++i)
         m_mixParts.append(i);
+}
+
+bool MidiDevice::autoConnect()
+{
+    if (!m_portManager)
+        return false;
+    auto pick = [this](const QStringList& names) {
+        for (const QString& key : {m_model, m_name}) {
+            if (key.isEmpty())
+                continue;
+            for (const QString& n : names)
+                if (n.contains(key, Qt::CaseInsensitive))
+                    return n;
+        }
+        return QString();
+    };
+    const QString in = pick(m_portManager->inputNames());
+    const QString out = pick(m_portManager->outputNames());
+    if (in.isEmpty() || out.isEmpty()) {
+        m_connectionError = QStringLiteral("No MIDI port of the instrument was found");
+        return false;
+    }
+    if (!m_portManager->open(in, out))
+        return false;
+    m_portManager->saveToProfile();
+    return true;
+}
+
+QString MidiDevice::printPatch(Patch patch, int style) const
+{
+    if (!patch.isValid())
+        return QStringLiteral("(none)");
+    QString bank = bankName(patch.bank());
+    if (bank.isEmpty())
+        bank = QStringLiteral("%1/%2").arg(patch.msb()).arg(patch.lsb());
+    QString text = QStringLiteral("%1:%2").arg(bank).arg(patch.program() + 1, 3, 10, QLatin1Char('0'));
+    if (style >= 3) {
+        QString name = userPatchName(patch);
+        if (name.isEmpty())
+            if (const DeviceTable* names = getTable(bankName(patch.bank())))
+                name = names->text(patch.program());
+        if (!name.isEmpty())
+            text += u' ' + name.trimmed();
+    }
+    return text;
 }

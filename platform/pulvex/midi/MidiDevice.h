@@ -16,6 +16,7 @@
 #include <memory>
 
 class BulkDump;
+class MidiPortManager;
 class PatchDump;
 class Sysex;
 
@@ -53,6 +54,9 @@ public:
     // Programs in a bank named by a bank-set row: its program-name
     // section's Total, else BankSet::DefaultProgramCount.
     int programCount(const QString& bankName) const;
+    // A patch as text: style 1 the bank and program number ("USER1:011"),
+    // style 3 also the name the device knows for it ("USER1:011 Bright").
+    QString printPatch(Patch patch, int style = 3) const;
     // The name of a bank as the bank-set sections give it, or empty.
     QString bankName(unsigned short bank) const;
 
@@ -67,6 +71,14 @@ public:
     // Why the device is not connected, for the status bar.
     QString connectionError() const;
     void setConnectionError(const QString& text) { m_connectionError = text; }
+
+    // The program's port manager (not owned), for the setup dialog and
+    // autoConnect().
+    void setPortManager(MidiPortManager* manager) { m_portManager = manager; }
+    MidiPortManager* portManager() const { return m_portManager; }
+    // Opens the first input and output whose names hold the device's name
+    // (or its model). True when connected.
+    bool autoConnect();
 
     // Clients hear what the device receives. Not owned.
     void addClient(MidiClient* client);
@@ -177,6 +189,7 @@ protected:
     int m_rcvChannel = 0;
     QList<unsigned int> m_addresses;
     QString m_connectionError;
+    MidiPortManager* m_portManager = nullptr;
 
 private:
     void deliverSysex(Sysex* message, MidiSource source);

@@ -24,9 +24,17 @@ const char* const Templates = R"(<Device><section name="Effects Parameters">
   <section value="0A00"><include template="Loop"/></section>
 </section></Device>)";
 
+// A device that knows only the templates and table of the test.
+class TemplateDevice : public MidiDevice
+{
+public:
+    TemplateDevice() : MidiDevice(QStringLiteral("MO"), 10) {}
+    Sysex* createSysex() override { return new MotifSysex; }
+};
+
 struct Fixture {
     QTemporaryDir dir;
-    Motif motif;
+    TemplateDevice motif;
     InjectInPort in;
     RecordingOutPort out;
     QMap<unsigned, QByteArray> types; // address -> type bytes the instrument reports

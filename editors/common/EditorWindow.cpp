@@ -1,0 +1,370 @@
+#include "EditorWindow.h"
+#include "AbstractPanel.h"
+#include "Application.h"
+#include "BankMenu.h"
+#include "BankSelectDlg.h"
+#include "BulkDump.h"
+#include "Helpers.h"
+#include "Messages.h"
+#include "MidiPatchEdit.h"
+#include "Motif.h"
+#include "PanelDlg.h"
+#include "Process.h"
+#include "VarArgs.h"
+#include "WaitCursor.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+
+EditorWindow::EditorWindow(MidiDevice* device, EditorTraits traits, QWidget* parent)
+    : MidiEditorWindow(device, parent), m_selection(this, device), m_common(this, device), m_tabs(this, device), m_traits(std::move(traits))
+{
+}
+
+EditorWindow::~EditorWindow() = default;
+
+Motif* EditorWindow::motif() const
+{
+    return dynamic_cast<Motif*>(m_device);
+}
+
+void EditorWindow::buildWindow()
+{
+    Win_SetIcon(this, 101);
+    m_colors.fromRegistry(m_traits.colorScheme);
+    createCommands();
+    createMenu();
+    createStatusBar();
+    if (m_device)
+        m_device->loadXml(m_traits.layout);
+
+    const QRect client = clientRect();
+    const QPoint p(client.left() + 14, client.top() + 17);
+    m_selection.init(this, p, true);
+    if (m_traits.selectionPadding.x() >= 0)
+        m_selection.setPadding(m_traits.selectionPadding.x(), m_traits.selectionPadding.y());
+    if (m_traits.selectionControlWidth > 0)
+        m_selection.setControlWidth(m_traits.selectionControlWidth);
+    m_selection.loadSection(m_traits.selectionSection, -1, QString());
+    const int ws = m_selection.geometry().width();
+    const int hs = m_selection.geometry().height();
+
+    static const char* const texts[6] = {"Init", "Open", "Save", "Receive", "Store", "Store to"};
+    static const char* const icons[6] = {"core:new.png", "core:open.png", "core:save.png", "core:receive.png", "core:store.png", "core:store.png"};
+    static const int commands[6] = {Initialize, OpenFromFile, SaveToFile, Receive, Store, StoreTo};
+    const int x0 = p.x() + (ws - 234) / 2;
+    const int y0 = p.y() + hs + m_traits.buttonGap;
+    for (int i = 0; i < 6; ++i) {
+        ToolButton& b = m_buttons.at(size_t(i));
+        b.setText(QString::fromLatin1(texts[i]));
+        b.setIconName(QString::fromLatin1(icons[i]));
+        b.setCommand(this, commands[i]);
+        const int r = i < 3 ? 0 : 1;
+        const int c = i - 3 * r;
+        b.setParent(this);
+        b.move(x0 + 79 * c, y0 + 27 * r);
+        b.setColorManager(&m_colors);
+        b.resize(76, 24);
+        b.show();
+    }
+
+    m_common.init(this, QPoint(p.x() + ws + 12, p.y()), true);
+    if (m_traits.commonControlWidth > 0)
+        m_common.setControlWidth(m_traits.commonControlWidth);
+    m_common.loadSection(m_traits.commonSection, -1, QString());
+    const int wc = m_common.geometry().width();
+    const int hc = m_common.geometry().height();
+
+    addPanel(&m_selection);
+    addPanel(&m_common);
+    int ht = 0;
+    if (!m_traits.tabTitle.isEmpty()) {
+        m_tabs.init(this, m_traits.tabTitle, QPoint(p.x(), p.y() + hc + m_traits.tabGap), ws + 12 + wc);
+        for (int i = 0; i < m_traits.pages; ++i) {
+            m_tabs.addPanel(m_traits.pageSection, i, 60, 19, 23, QString(), 0);
+            m_tabs.addSep(1);
+        }
+        m_tabs.fit();
+        m_tabs.selectTab(0);
+        addPanel(&m_tabs);
+        ht = m_tabs.geometry().height();
+    } else {
+        m_tabs.hide();
+    }
+    setFixedSize(ws + wc + 40, hc + ht + 68);
+    enableCommands(initiallyDisabled(), false);
+}
+
+void EditorWindow::enableCommands(const QList<int>& ids, bool on)
+{
+    for (int id : ids)
+        if (QAction* a = command(id))
+            a->setEnabled(on);
+}
+
+MidiPatchEdit* EditorWindow::patchEdit()
+{
+    return m_selection.getPatchEdit(QStringLiteral("&Number"), 0);
+}
+
+QString EditorWindow::patchName()
+{
+    MidiEdit* cat = m_selection.getEdit(QStringLiteral("Cat"), 0);
+    MidiStringEdit* name = m_selection.getStringEdit(QStringLiteral("Name"), 0);
+    return VarArgs::format(QStringLiteral("%s:%s"), cat ? cat->text() : QString(), name ? name->text().trimmed() : QString());
+}
+
+bool EditorWindow::requestEditBuffer(BulkDump& dump, int timeout, bool waitCursor)
+{
+    if (!m_device)
+        return false;
+    std::unique_ptr<WaitCursor> busy(waitCursor ? new WaitCursor : nullptr);
+    return m_device->syncBulkRequest(m_traits.editBuffer, dump, timeout < 0 ? m_traits.timeout : timeout);
+}
+
+bool EditorWindow::askToSwitch()
+{
+    if (m_confirmModeSwitch && !yesNo(this, m_traits.modeQuestion, QString()))
+        return false;
+    if (Motif* m = motif())
+        m->setMode(m_traits.mode);
+    return true;
+}
+
+void EditorWindow::MidiReceive()
+{
+    MidiEditorWindow::MidiReceive();
+    if (!m_device || !m_device->isConnected())
+        return;
+    Motif* m = motif();
+    BulkDump dump;
+    bool ok;
+    {
+        WaitCursor busy;
+        ok = m_traits.directFirstRequest || !m ? m_device->syncBulkRequest(m_traits.editBuffer, dump, m_traits.timeout)
+                                               : m->syncEditBufferRequest(m_traits.patchType, dump, m_traits.timeout);
+    }
+    if (!ok) {
+        if (!askToSwitch())
+            return;
+        WaitCursor busy;
+        ok = m && m->syncEditBufferRequest(m_traits.patchType, dump, m_traits.timeout);
+    }
+    if (!ok) {
+        if (m_traits.fallbackPatch.isValid() && m) {
+            m->setMode(m_traits.mode);
+            if (MidiPatchEdit* edit = patchEdit())
+                edit->changePatch(m_traits.fallbackPatch, true);
+        }
+        return;
+    }
+    m_device->strip(&dump);
+    for (int i = 0; i < dump.count(); ++i)
+        OnSysex(dump.at(i), MidiSourceReplay);
+}
+
+void EditorWindow::OnPatchChange(Patch patch, MidiSource source)
+{
+    MidiEditorWindow::OnPatchChange(patch, source);
+    const bool own = !patch.isValid() || (m_traits.isOwnBank && m_traits.isOwnBank(motif(), patch.bank()));
+    if (source == MidiSourceInstrument) {
+        MidiReceive();
+        return;
+    }
+    if (own)
+        selectPatch(patch);
+}
+
+void EditorWindow::storePatch(Patch p)
+{
+    if (!p.isValid()) {
+        p = BankMenu::getPatch(nullptr, BankSet(m_device, m_traits.storeBankSet), selectedPatch(), false, m_device);
+        if (!p.isValid())
+            return;
+    }
+    if (!yesNo(this, VarArgs::format(QStringLiteral("Overwrite %s?"), m_device ? m_device->printPatch(p, 3) : QString()), QString()))
+        return;
+    BulkDump dump;
+    if (!requestEditBuffer(dump))
+        return;
+    WaitCursor busy;
+    m_device->updateUserPatchName(p, patchName());
+    if (Motif* m = motif()) {
+        m->setBulkControls(dump, p);
+        dump.sendToSynth(m_device);
+        m->storeAllPatches();
+    }
+    if (MidiPatchEdit* edit = patchEdit())
+        edit->changePatch(p, false);
+}
+
+void EditorWindow::saveToFile()
+{
+    if (!m_device || !m_device->isConnected())
+        return;
+    QString name = patchName().trimmed();
+    MakeValidFilename(name);
+    const QString path = PromptFileSave(this, m_traits.fileFilter, m_traits.saveTitle, name, QString());
+    if (path.isEmpty())
+        return;
+    BulkDump dump;
+    if (!requestEditBuffer(dump))
+        return;
+    if (!dump.toFile(path))
+        error(this, VarArgs::format(QStringLiteral("Cannot write \"%s\"."), path), QString());
+}
+
+void EditorWindow::openFromFile()
+{
+    if (!m_device || !m_device->isConnected())
+        return;
+    openFile(PromptFileOpen(this, m_traits.fileFilter, m_traits.openTitle, QString(), QString()));
+}
+
+void EditorWindow::reportMissingBlock()
+{
+    warning(this, QStringLiteral("The instrument's reply lacks a part of the patch: nothing was changed."), QString());
+}
+
+bool EditorWindow::copyBlocks(BlockClipboard& clipboard, const QList<unsigned int>& addresses, int timeout, bool waitCursor)
+{
+    BulkDump dump;
+    if (!requestEditBuffer(dump, timeout, waitCursor))
+        return false;
+    if (!clipboard.copyFrom(dump, addresses)) {
+        reportMissingBlock();
+        return false;
+    }
+    return true;
+}
+
+bool EditorWindow::pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout)
+{
+    Motif* m = motif();
+    if (!m || clipboard.isEmpty())
+        return false;
+    WaitCursor busy;
+    BulkDump dump;
+    if (!requestEditBuffer(dump, timeout))
+        return false;
+    for (unsigned int a : target)
+        if (!dump.getSysex(a)) {
+            reportMissingBlock();
+            return false;
+        }
+    clipboard.readdress(target);
+    m->bulkTransmitAltered(&dump, clipboard.data(), clipboard.size());
+    return true;
+}
+
+bool EditorWindow::swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
+    const QList<unsigned int>& source, int timeout)
+{
+    Motif* m = motif();
+    if (!m || clipboard.isEmpty())
+        return false;
+    WaitCursor busy;
+    BulkDump dump;
+    if (!requestEditBuffer(dump, timeout))
+        return false;
+    std::vector<MotifSysex> list;
+    bool complete = clipboard.swapMessages(dump, target, source, swapBuffer, list);
+    for (unsigned int a : source)
+        complete = complete && dump.getSysex(a);
+    if (!complete) {
+        reportMissingBlock();
+        return false;
+    }
+    m->bulkTransmitAltered(&dump, list.data(), int(list.size()));
+    return true;
+}
+
+int EditorWindow::pageOf(AbstractPanel* panel) const
+{
+    for (int i = 0; i < m_tabs.panelCount(); ++i)
+        if (m_tabs.panel(i) == panel)
+            return i;
+    return -1;
+}
+
+void EditorWindow::onMessage(int id, const QVariant& a, const QVariant& b)
+{
+    if (id == PanelContextMenuMessage) {
+        const int page = pageOf(AbstractPanel::fromVariant(a));
+        if (page < 0)
+            return;
+        const int copy = pageCopyCommand(page);
+        QList<QAction*> actions = {command(copy), command(copy + PasteOffset), command(copy + SwapOffset)};
+        static const char* const shortTexts[3] = {"Copy", "Paste", "Swap"};
+        QMenu menu;
+        QStringList kept;
+        for (int i = 0; i < 3; ++i) {
+            if (!actions.at(i))
+                continue;
+            kept << actions.at(i)->text();
+            actions.at(i)->setText(QString::fromLatin1(shortTexts[i]));
+            menu.addAction(actions.at(i));
+        }
+        menu.exec(QCursor::pos());
+        int k = 0;
+        for (QAction* action : actions)
+            if (action)
+                action->setText(kept.at(k++));
+    }
+    MidiEditorWindow::onMessage(id, a, b);
+}
+
+void EditorWindow::onCommand(int id)
+{
+    switch (id) {
+    case OpenFromFile: openFromFile(); return;
+    case SaveToFile: saveToFile(); return;
+    case Receive: MidiReceive(); return;
+    case Store: storePatch(selectedPatch()); return;
+    case StoreTo: storePatch(Patch()); return;
+    case Exit: close(); return;
+    case Initialize:
+        if (m_device && m_device->isConnected()) {
+            {
+                WaitCursor busy;
+                initialise();
+            }
+            MidiReceive();
+        }
+        return;
+    default: break;
+    }
+    if (editorCommand(id))
+        return;
+    sharedCommand(id);
+}
+
+void EditorWindow::sharedCommand(int id)
+{
+    const EditorTraits& t = m_traits;
+    if (id == t.copySysexCommand)
+        copySysexToClipboard();
+    else if (id == t.systemCommand)
+        PanelDlg::DoPanel(this, this, t.systemSection, 114, m_device);
+    else if (id == t.keyboardCommand)
+        showKeyboard();
+    else if (id == t.midiSetupCommand)
+        showMidiSetup();
+    else if (id == t.autoconnectCommand)
+        autoConnect();
+    else if (id == t.appearanceCommand) {
+        if (m_colors.setup(nullptr))
+            updateStyleSheets();
+    } else if (id == t.aboutCommand)
+        Application::about(t.aboutPicture, this);
+    else if (id == t.manualCommand)
+        ShellOpen(VarArgs::format(t.manual, QCoreApplication::applicationDirPath()));
+    else
+        for (const EditorTraits::ReadBanks& r : t.readBanks)
+            if (r.command == id) {
+                const BankSet set(m_device, r.bankSet);
+                receiveBanks(set, BankSelectDlg::getBanks(set, r.title, r.prompt, this), true);
+                return;
+            }
+}

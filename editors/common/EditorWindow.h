@@ -1,0 +1,145 @@
+#pragma once
+
+#include "BlockClipboard.h"
+#include "MidiEditorWindow.h"
+#include "Panel.h"
+#include "TabPanel.h"
+#include "ToolButton.h"
+
+#include <QList>
+#include <array>
+#include <functional>
+
+class BulkDump;
+class Motif;
+
+// What one editor supplies to the common editor window: its edit buffer,
+// mode, texts, layout sections, time-outs and command numbers.
+struct EditorTraits {
+    int patchType = 0;                 // PatchType of the edit buffer
+    unsigned int editBuffer = 0x0F00;  // its bank code
+    int mode = 0;                      // InstrumentMode the editor needs
+    QString modeQuestion;              // asked before switching, when confirmation is on
+    int timeout = 3000;                // every edit-buffer request, ms
+    // Shown in the patch selector when the instrument refuses twice (the
+    // mode is then set again); invalid: leave the selector alone.
+    Patch fallbackPatch;
+    // Whether the first request names the edit buffer directly (voice and
+    // drum kit editors) or goes through the instrument object.
+    bool directFirstRequest = true;
+    int colorScheme = 0;
+    QString layout;                    // panel layout resource
+    QString selectionSection;
+    int selectionControlWidth = -1;
+    QPoint selectionPadding{-1, -1};
+    QString commonSection;
+    int commonControlWidth = -1;
+    int buttonGap = 17;                // between the selection panel and the tool buttons
+    QString tabTitle;                  // empty: no tab panel
+    QString pageSection;
+    int pages = 4;
+    int tabGap = 13;                   // between the common panel and the tab panel
+    QString systemSection;
+    QString storeBankSet;              // offered by Store to
+    QString fileFilter, openTitle, saveTitle;
+    QString aboutPicture, manual;      // manual: "%s/Name.pdf", the executable's folder
+    std::function<bool(Motif*, unsigned short)> isOwnBank;
+    // Command ids of the shared commands of this editor.
+    int copySysexCommand = -1, systemCommand = -1, keyboardCommand = -1, midiSetupCommand = -1, autoconnectCommand = -1,
+        appearanceCommand = -1, aboutCommand = -1, manualCommand = -1;
+    struct ReadBanks {
+        int command;
+        QString bankSet, title, prompt;
+    };
+    QList<ReadBanks> readBanks;
+};
+
+// The window every editor is made of: a selection panel with the patch
+// selector, six tool buttons under it, a common panel beside it and a tab
+// panel of pages below; receive of the edit buffer (switching the
+// instrument's mode when it refuses), store into a user slot, editor
+// files, copy, paste and swap of parameter blocks, the page context menu
+// and the shared commands. Each editor adds its commands, menus and blocks.
+class EditorWindow : public MidiEditorWindow
+{
+    Q_OBJECT
+
+public:
+    // Shared command ids.
+    enum Command { OpenFromFile = 0, SaveToFile = 1, Receive = 3, Store = 5, StoreTo = 6, Exit = 8, Initialize = 9 };
+    // A paste is its copy plus 1000, a swap its copy plus 1500.
+    static constexpr int PasteOffset = 1000;
+    static constexpr int SwapOffset = 1500;
+
+    EditorWindow(MidiDevice* device, EditorTraits traits, QWidget* parent = nullptr);
+    ~EditorWindow() override;
+
+    const EditorTraits& traits() const { return m_traits; }
+    Motif* motif() const;
+
+    Panel* selectionPanel() { return &m_selection; }
+    Panel* commonPanel() { return &m_common; }
+    TabPanel* tabPanel() { return &m_tabs; }
+    ToolButton* toolButton(int i) { return &m_buttons.at(size_t(i)); }
+
+    void MidiReceive() override;
+    void OnPatchChange(Patch patch, MidiSource source) override;
+    void onCommand(int id) override;
+    void onMessage(int id, const QVariant& a, const QVariant& b) override;
+    MidiPatchEdit* patchEdit() override;
+
+    // Switches the instrument to the editor's mode, asking first when
+    // confirmation is on. False when the user said no.
+    bool askToSwitch();
+    // Stores the edit buffer into a user slot; an invalid patch asks for it.
+    void storePatch(Patch patch);
+    // The name that stores and file prompts use.
+    virtual QString patchName();
+
+    // Requests the edit buffer (header, blocks, footer) with the editor's
+    // time-out.
+    bool requestEditBuffer(BulkDump& dump, int timeout = -1, bool waitCursor = false);
+
+    // Block operations on a freshly received edit buffer. A reply that
+    // lacks a needed block fails the operation: nothing is copied or sent,
+    // and the user is told.
+    bool copyBlocks(BlockClipboard& clipboard, const QList<unsigned int>& addresses, int timeout = -1, bool waitCursor = true);
+    // Moves the clipboard to the target addresses and writes it into the
+    // edit buffer. Gives whether the edit buffer was sent.
+    bool pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout = -1);
+    // Exchanges the clipboard's position (source) with the target.
+    bool swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
+        const QList<unsigned int>& source, int timeout = -1);
+
+protected:
+    // Builds the window; each editor's constructor calls it last, after
+    // its own members exist.
+    void buildWindow();
+    virtual void createCommands() = 0;
+    virtual void createMenu() = 0;
+    // The editor's initial patch sent to its edit buffer.
+    virtual void initialise() = 0;
+    // The page of a panel for the context menu, or -1 when it is none.
+    virtual int pageOf(AbstractPanel* panel) const;
+    // The copy command of a page (paste and swap follow by the offsets).
+    virtual int pageCopyCommand(int page) const { return 11 + page; }
+    // Commands disabled until their clipboard holds something.
+    virtual QList<int> initiallyDisabled() const { return {}; }
+    // Editor commands; false for ids the editor does not know.
+    virtual bool editorCommand(int id) = 0;
+    // Tells the user that the instrument's reply lacked a block.
+    void reportMissingBlock();
+    void enableCommands(const QList<int>& ids, bool on = true);
+
+    Panel m_selection;
+    Panel m_common;
+    TabPanel m_tabs;
+    std::array<ToolButton, 6> m_buttons;
+
+private:
+    void saveToFile();
+    void openFromFile();
+    void sharedCommand(int id);
+
+    EditorTraits m_traits;
+};

@@ -1,0 +1,264 @@
+#include "Sonavel.h"
+#include "EffectParameterNames.h"
+#include "MidiEdit.h"
+#include "Motif.h"
+#include "MotifSysex.h"
+#include "WaitCursor.h"
+
+#include <QMenuBar>
+
+namespace {
+
+unsigned int effectAddress(int copyId)
+{
+    switch (copyId) {
+    case Sonavel::CopyReverb: return 0x400100;
+    case Sonavel::CopyChorus: return 0x400200;
+    case Sonavel::CopyInsertA: return 0x400300;
+    case Sonavel::CopyInsertB: return 0x400400;
+    case Sonavel::CopyControlSets: return 0x400500;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+EditorTraits Sonavel::voiceTraits()
+{
+    EditorTraits t;
+    t.patchType = 0;
+    t.editBuffer = 0x0F00;
+    t.mode = 0;
+    t.modeQuestion = QStringLiteral("Do you want to switch to Voice mode?");
+    t.timeout = 3000;
+    t.fallbackPatch = Patch(static_cast<unsigned short>(0x3F08), 0);
+    t.directFirstRequest = true;
+    t.colorScheme = 3;
+    t.layout = QStringLiteral(":/Sonavel/data/VoiceEditor_MO.xml");
+    t.selectionSection = QStringLiteral("Voice:Selection");
+    t.commonSection = QStringLiteral("Voice:Common");
+    t.commonControlWidth = 108;
+    t.buttonGap = 21;
+    t.tabTitle = QStringLiteral("Voice Elements");
+    t.pageSection = QStringLiteral("Voice:Elem");
+    t.pages = 4;
+    t.tabGap = 13;
+    t.systemSection = QStringLiteral("Voice:System");
+    t.storeBankSet = QStringLiteral("VOICES_USER");
+    t.fileFilter = QStringLiteral("Voice Files (*.voi);;");
+    t.openTitle = QStringLiteral("Load Voice");
+    t.saveTitle = QStringLiteral("Save Voice");
+    t.aboutPicture = QStringLiteral("Sonavel:Sonavel.png");
+    t.manual = QStringLiteral("%s/Sonavel.pdf");
+    t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isVoiceBank(bank); };
+    t.copySysexCommand = CopySysex;
+    t.systemCommand = SystemSettings;
+    t.keyboardCommand = Keyboard;
+    t.midiSetupCommand = MidiSetup;
+    t.autoconnectCommand = Autoconnect;
+    t.appearanceCommand = Appearance;
+    t.aboutCommand = About;
+    t.manualCommand = Manual;
+    t.readBanks = {{ReadUserVoices, QStringLiteral("VOICES_USER"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")}};
+    return t;
+}
+
+Sonavel::Sonavel(MidiDevice* device, QWidget* parent) : EditorWindow(device, voiceTraits(), parent)
+{
+    buildWindow();
+}
+
+Sonavel::~Sonavel() = default;
+
+void Sonavel::createCommands()
+{
+    createCommand(OpenFromFile, QStringLiteral("&Open from File..."), QKeySequence::Open, QStringLiteral("core:open.png"));
+    createCommand(SaveToFile, QStringLiteral("&Save to File..."), QKeySequence::Save, QStringLiteral("core:save.png"));
+    createCommand(Receive, QStringLiteral("&Receive from Synth"), QKeySequence(Qt::Key_F5), QStringLiteral("core:receive.png"));
+    createCommand(Store, QStringLiteral("Store"), QKeySequence(Qt::Key_F6), QStringLiteral("core:store.png"));
+    createCommand(StoreTo, QStringLiteral("Store &to..."), QKeySequence(), QStringLiteral("core:store.png"));
+    createCommand(Exit, QStringLiteral("E&xit"));
+    createCommand(Initialize, QStringLiteral("&Initialize Voice"), QKeySequence(QStringLiteral("Ctrl+I")), QStringLiteral("core:new.png"));
+    for (int e = 0; e < 4; ++e) {
+        const QString text = QStringLiteral("Element &%1").arg(e + 1);
+        createCommand(CopyElement + e, text);
+        createCommand(CopyElement + e + PasteOffset, text);
+        createCommand(CopyElement + e + SwapOffset, text);
+    }
+    createCommand(CopyReverb, QStringLiteral("&Reverb"));
+    createCommand(CopyReverb + PasteOffset, QStringLiteral("&Reverb"));
+    createCommand(CopyChorus, QStringLiteral("&Chorus"));
+    createCommand(CopyChorus + PasteOffset, QStringLiteral("&Chorus"));
+    createCommand(CopyInsertA, QStringLiteral("Insert Effect 1"));
+    createCommand(CopyInsertA + PasteOffset, QStringLiteral("Insert Effect 1"));
+    createCommand(CopyInsertB, QStringLiteral("Insert Effect 2"));
+    createCommand(CopyInsertB + PasteOffset, QStringLiteral("Insert Effect 2"));
+    createCommand(CopyControlSets, QStringLiteral("Control &Sets"));
+    createCommand(CopyControlSets + PasteOffset, QStringLiteral("Control &Sets"));
+    createCommand(CopySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
+    createCommand(SystemSettings, QStringLiteral("&System Settings..."));
+    createCommand(Keyboard, QStringLiteral("&Keyboard"));
+    createCommand(ReadUserVoices, QStringLiteral("&Read User Voices..."));
+    createCommand(MidiSetup, QStringLiteral("&MIDI Setup..."), QKeySequence(QStringLiteral("Ctrl+M")), QStringLiteral("core:midi.png"));
+    createCommand(Autoconnect, QStringLiteral("Auto&connect"));
+    createCommand(Appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
+    createCommand(Manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
+    createCommand(About, QStringLiteral("&About"));
+}
+
+void Sonavel::createMenu()
+{
+    updateStyleSheets();
+    QMenuBar* bar = menuBar();
+    addCommands(bar->addMenu(QStringLiteral("&Voice")), OpenFromFile, Exit);
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    addCommands(edit, Initialize, 10);
+    QMenu* copy = addCommands(edit, QStringLiteral("&Copy"), CopyElement, 15);
+    addCommands(copy, CopyReverb, CopyControlSets);
+    QMenu* paste = addCommands(edit, QStringLiteral("&Paste"), CopyElement + PasteOffset, 15 + PasteOffset);
+    addCommands(paste, CopyReverb + PasteOffset, CopyControlSets + PasteOffset);
+    addCommands(edit, QStringLiteral("&Swap"), CopyElement + SwapOffset, 15 + SwapOffset);
+    addCommands(edit, 67, CopySysex);
+    addCommands(bar->addMenu(QStringLiteral("V&iew")), SystemSettings, Keyboard);
+    addCommands(bar->addMenu(QStringLiteral("&Setup")), MidiSetup, 77);
+    addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
+}
+
+QList<int> Sonavel::initiallyDisabled() const
+{
+    return {1011, 1012, 1013, 1014, 1511, 1512, 1513, 1514, 1061, 1062, 1063, 1064, 1066};
+}
+
+void Sonavel::initialise()
+{
+    if (Motif* m = motif())
+        m->initVoice(0x0F00);
+}
+
+void Sonavel::initDevice()
+{
+    if (Motif* m = motif())
+        m->updateRcvChannel();
+}
+
+QList<unsigned int> Sonavel::elementBlocks(int e)
+{
+    QList<unsigned int> a;
+    for (int k = 0; k < 7; ++k)
+        a << unsigned(VOICE_ELM_PART(e, k));
+    return a;
+}
+
+void Sonavel::copyElement(int e)
+{
+    if (!copyBlocks(m_elementClipboard, elementBlocks(e), -1, false))
+        return;
+    QList<int> ids;
+    for (int i = 0; i < 4; ++i)
+        ids << CopyElement + i + PasteOffset << CopyElement + i + SwapOffset;
+    enableCommands(ids);
+}
+
+void Sonavel::pasteElementBuffers(BlockClipboard& blocks, int t)
+{
+    pasteBlocks(blocks, elementBlocks(t));
+}
+
+void Sonavel::pasteElement(int t)
+{
+    pasteElementBuffers(m_elementClipboard, t);
+    MidiReceive();
+}
+
+void Sonavel::swapElement(int t)
+{
+    const int src = m_elementClipboard.position();
+    if (src < 0 || src > 3)
+        return;
+    if (swapBlocks(m_elementClipboard, m_swapBuffer, elementBlocks(t), elementBlocks(src)))
+        MidiReceive();
+}
+
+BlockClipboard* Sonavel::effectClipboard(int copyId)
+{
+    switch (copyId) {
+    case CopyReverb: return &m_reverbClipboard;
+    case CopyChorus: return &m_chorusClipboard;
+    case CopyInsertA:
+    case CopyInsertB: return &m_insertEffectClipboard;
+    case CopyControlSets: return &m_controlSetsClipboard;
+    default: return nullptr;
+    }
+}
+
+void Sonavel::copyEffect(int id)
+{
+    BlockClipboard* clip = effectClipboard(id);
+    if (!clip || !copyBlocks(*clip, {effectAddress(id)}, -1, true))
+        return;
+    if (id == CopyInsertA || id == CopyInsertB)
+        enableCommands({CopyInsertA + PasteOffset, CopyInsertB + PasteOffset});
+    else
+        enableCommands({id + PasteOffset});
+}
+
+void Sonavel::pasteEffect(int id)
+{
+    BlockClipboard* clip = effectClipboard(id);
+    if (clip && pasteBlocks(*clip, {effectAddress(id)}))
+        MidiReceive();
+}
+
+bool Sonavel::editorCommand(int id)
+{
+    if (id >= CopyElement && id < CopyElement + 4) {
+        copyElement(id - CopyElement);
+        return true;
+    }
+    if (id >= CopyElement + PasteOffset && id < CopyElement + PasteOffset + 4) {
+        pasteElement(id - CopyElement - PasteOffset);
+        return true;
+    }
+    if (id >= CopyElement + SwapOffset && id < CopyElement + SwapOffset + 4) {
+        swapElement(id - CopyElement - SwapOffset);
+        return true;
+    }
+    if (effectClipboard(id)) {
+        copyEffect(id);
+        return true;
+    }
+    if (effectClipboard(id - PasteOffset)) {
+        pasteEffect(id - PasteOffset);
+        return true;
+    }
+    return false;
+}
+
+void Sonavel::OnSysex(Sysex* message, MidiSource source)
+{
+    if (!message)
+        return;
+    for (int e = 0; e < 4; ++e) {
+        const int v = message->getParameterData(MidiParam(unsigned(VOICE_ELM_PART(e, 0)) + 1, 1, false, false));
+        if (v == -1)
+            continue;
+        auto* page = dynamic_cast<Panel*>(m_tabs.panel(e));
+        MidiEdit* wave = page ? page->getEdit(QStringLiteral("Wave"), 0) : nullptr;
+        if (!wave)
+            continue;
+        if (v == 0)
+            wave->setItems(QStringLiteral("WaveList"), 1, -1);
+        else if (v == 1)
+            wave->setItems(QStringLiteral("UserWaveList"), 0, -1);
+        wave->refreshItems();
+    }
+    EditorWindow::OnSysex(message, source);
+}
+
+void Sonavel::OnLoadPanel(Panel* panel)
+{
+    if (!panel || panel->internalName() != QLatin1String("Voice:Controllers|-1"))
+        return;
+    EffectParameterNames::changeTableTexts(m_device, QStringLiteral("CTRL_DEST"), 0x400300, QStringLiteral("InsA"), 4, 16);
+    EffectParameterNames::changeTableTexts(m_device, QStringLiteral("CTRL_DEST"), 0x400400, QStringLiteral("InsB"), 20, 16);
+}

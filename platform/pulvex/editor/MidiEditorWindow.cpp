@@ -1,0 +1,206 @@
+#include "MidiEditorWindow.h"
+#include "AbstractPanel.h"
+#include "Application.h"
+#include "BulkDump.h"
+#include "KeyboardDlg.h"
+#include "Messages.h"
+#include "MidiDevice.h"
+#include "MidiPatchEdit.h"
+#include "MidiSetupDlg.h"
+#include "PatchDump.h"
+#include "ProgressDlg.h"
+#include "Sysex.h"
+#include "VarArgs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+
+MidiEditorWindow::MidiEditorWindow(MidiDevice* device, QWidget* parent) : MainWindow(QSize(), QSize(), parent), m_device(device)
+{
+    if (m_device)
+        m_device->addClient(this);
+}
+
+MidiEditorWindow::~MidiEditorWindow()
+{
+    if (m_device)
+        m_device->removeClient(this);
+}
+
+void MidiEditorWindow::OnSysex(Sysex* message, MidiSource)
+{
+    if (!message)
+        return;
+    m_lastSysex = message->bytes();
+    for (AbstractPanel* panel : std::as_const(m_panels))
+        panel->OnSysex(message);
+}
+
+void MidiEditorWindow::OnPatchChange(Patch, MidiSource) {}
+
+void MidiEditorWindow::OnMidiMessage(const MidiMessage&, MidiSource) {}
+
+void MidiEditorWindow::MidiReceive()
+{
+    updateConnectionState();
+}
+
+bool MidiEditorWindow::acceptsFile(const BulkDump& dump, QString& why) const
+{
+    if (dump.count() < 2 || !dump.first()->isHeader() || !dump.last()->isFooter()) {
+        why = QStringLiteral("The file holds no patch of the instrument.");
+        return false;
+    }
+    return true;
+}
+
+void MidiEditorWindow::openFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    BulkDump dump;
+    if (!dump.fromFile(path, m_device)) {
+        error(this, VarArgs::format(QStringLiteral("Cannot open \"%s\": %s"), QFileInfo(path).fileName(), dump.errorString()), QString());
+        return;
+    }
+    QString why;
+    if (!acceptsFile(dump, why)) {
+        error(this, VarArgs::format(QStringLiteral("Cannot open \"%s\": %s"), QFileInfo(path).fileName(), why), QString());
+        return;
+    }
+    if (!m_device || !m_device->isConnected()) {
+        warning(this, VarArgs::format(QStringLiteral("\"%s\" was not sent: the instrument is not connected."), QFileInfo(path).fileName()),
+            QString());
+        return;
+    }
+    storeMRU(path);
+    dump.sendToSynth(m_device);
+    MidiReceive();
+}
+
+void MidiEditorWindow::onLoadWindow()
+{
+    MainWindow::onLoadWindow();
+    updateConnectionState();
+    if (m_device && m_device->isConnected())
+        initDevice();
+    // The librarian hands a patch over as the path of a file to open.
+    const QString arg = Application::arg(0);
+    if (!arg.isEmpty())
+        openFile(arg);
+}
+
+void MidiEditorWindow::onCommand(int id)
+{
+    MainWindow::onCommand(id);
+}
+
+void MidiEditorWindow::onMessage(int id, const QVariant& a, const QVariant& b)
+{
+    MainWindow::onMessage(id, a, b);
+}
+
+void MidiEditorWindow::createStatusBar()
+{
+    m_connection = new QLabel(this);
+    statusBar()->addPermanentWidget(m_connection);
+    updateConnectionState();
+}
+
+void MidiEditorWindow::updateConnectionState()
+{
+    if (!m_connection)
+        return;
+    if (!m_device)
+        m_connection->clear();
+    else if (m_device->isConnected())
+        m_connection->setText(m_device->model().isEmpty() ? QStringLiteral("Connected")
+                                                          : VarArgs::format(QStringLiteral("Connected: %s"), m_device->model()));
+    else
+        m_connection->setText(VarArgs::format(QStringLiteral("Not connected: %s"), m_device->connectionError()));
+}
+
+void MidiEditorWindow::updateStyleSheets()
+{
+    m_colors.apply(this);
+}
+
+void MidiEditorWindow::selectPatch(Patch patch)
+{
+    if (MidiPatchEdit* edit = patchEdit())
+        edit->setPatch(patch);
+}
+
+Patch MidiEditorWindow::selectedPatch()
+{
+    MidiPatchEdit* edit = patchEdit();
+    return edit ? edit->patch() : Patch();
+}
+
+int MidiEditorWindow::receiveBanks(const BankSet& banks, const QList<unsigned short>& chosen, bool names)
+{
+    if (!m_device || !m_device->isConnected() || chosen.isEmpty())
+        return 0;
+    QList<Patch> patches;
+    for (const BankSet::Entry& e : banks.banks())
+        if (chosen.contains(e.bank))
+            for (int p = 0; p < e.programs; ++p)
+                patches << Patch(e.bank, p);
+    ProgressDlg progress(QStringLiteral("Receive"), int(patches.size()), this);
+    int read = 0;
+    for (const Patch& p : std::as_const(patches)) {
+        if (progress.canceled())
+            break;
+        progress.message(VarArgs::format(QStringLiteral("Receiving %s"), m_device->bankName(p.bank()) + QStringLiteral(":%1").arg(p.program() + 1, 3, 10, QLatin1Char('0'))));
+        BulkDump reply;
+        if (m_device->syncPatchRequest(p, reply, false)) {
+            ++read;
+            if (names)
+                for (int i = 0; i < reply.count(); ++i)
+                    if (reply.at(i)->hasName()) {
+                        m_device->updateUserPatchName(p, reply.at(i)->readDataText(0, 10));
+                        break;
+                    }
+        }
+        progress.step(1);
+    }
+    onBanksReceived();
+    return read;
+}
+
+void MidiEditorWindow::copySysexToClipboard()
+{
+    if (!m_lastSysex.isEmpty())
+        QApplication::clipboard()->setText(Buffer::toHex(m_lastSysex));
+}
+
+void MidiEditorWindow::showKeyboard()
+{
+    if (!m_keyboard)
+        m_keyboard = new KeyboardDlg(m_device, this);
+    m_keyboard->show();
+    m_keyboard->raise();
+}
+
+void MidiEditorWindow::showMidiSetup()
+{
+    const bool was = m_device && m_device->isConnected();
+    MidiSetupDlg dlg(m_device, this);
+    dlg.exec();
+    updateConnectionState();
+    if (!was && m_device && m_device->isConnected())
+        initDevice();
+}
+
+void MidiEditorWindow::autoConnect()
+{
+    const bool was = m_device && m_device->isConnected();
+    if (m_device && !m_device->autoConnect())
+        warning(this, m_device->connectionError(), QStringLiteral("Autoconnect"));
+    updateConnectionState();
+    if (!was && m_device && m_device->isConnected())
+        initDevice();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "BankSet.h"
+#include "ColorManager.h"
+#include "MainWindow.h"
+#include "MidiClient.h"
+#include "PanelOwner.h"
+#include "ToolButton.h"
+
+#include <QList>
+#include <QPointer>
+
+class AbstractPanel;
+class BulkDump;
+class KeyboardDlg;
+class MidiDevice;
+class MidiPatchEdit;
+class QLabel;
+
+// The main window of an editor: a MainWindow that is also the device's
+// client, owns the panels that show the instrument's edit buffer, and
+// sends what the panels change. Everything an editor does with its
+// instrument goes through the device it was built with; the window never
+// owns the device.
+class MidiEditorWindow : public MainWindow, public MidiClient, public PanelOwner, public CommandTarget
+{
+    Q_OBJECT
+
+public:
+    explicit MidiEditorWindow(MidiDevice* device, QWidget* parent = nullptr);
+    ~MidiEditorWindow() override;
+
+    MidiDevice* device() const { return m_device; }
+    ColorManager* colorManager() { return &m_colors; }
+    const QList<AbstractPanel*>& panels() const { return m_panels; }
+    // Ask before the editor switches the instrument's mode.
+    bool confirmModeSwitch() const { return m_confirmModeSwitch; }
+    void setConfirmModeSwitch(bool on) { m_confirmModeSwitch = on; }
+
+    // MidiClient: hand every message to the panels (updates the controls
+    // that show its parameters, sends nothing back).
+    void OnSysex(Sysex* message, MidiSource source) override;
+    void OnPatchChange(Patch patch, MidiSource source) override;
+    void OnMidiMessage(const MidiMessage& message, MidiSource source) override;
+
+    // Reads the edit buffer into the panels; the framework's part only
+    // shows the connection state.
+    virtual void MidiReceive();
+    // Called once the device is connected (at start and after the setup).
+    virtual void initDevice() {}
+    // The patch selector of the window, or null.
+    virtual MidiPatchEdit* patchEdit() { return nullptr; }
+    // After receiveBanks() has read the banks.
+    virtual void onBanksReceived() {}
+    virtual void nextPanel(bool forward) { (void)forward; }
+
+    // Reads an editor file (raw SysEx: the edit buffer's bulk header,
+    // blocks and footer) and sends it to the instrument, then re-reads the
+    // edit buffer. A damaged or foreign file is refused with a message and
+    // nothing is sent.
+    void openFile(const QString& path) override;
+    void onLoadWindow() override;
+    void onCommand(int id) override;
+    void onMessage(int id, const QVariant& a, const QVariant& b) override;
+    void createStatusBar() override;
+    void updateStyleSheets() override;
+
+    // Shows a patch in the selector without sending it.
+    void selectPatch(Patch patch);
+    Patch selectedPatch();
+    // Reads the names of the user patches of the chosen banks from the
+    // instrument (a progress dialog; cancel stops between patches).
+    // Gives the number of patches read.
+    int receiveBanks(const BankSet& banks, const QList<unsigned short>& chosen, bool names = true);
+    // The last SysEx message the window saw, as hex text, to the clipboard.
+    void copySysexToClipboard();
+    void showKeyboard();
+    void showMidiSetup();
+    void autoConnect();
+    // Updates the status bar's connection text.
+    void updateConnectionState();
+
+    // PanelOwner.
+    MidiDevice* panelDevice() const override { return m_device; }
+    void onPanelMessage(int message, const QVariant& first, const QVariant& second) override { onMessage(message, first, second); }
+    ColorManager* panelColors() const override { return const_cast<ColorManager*>(&m_colors); }
+
+protected:
+    // Whether an editor file's messages fit this editor. The framework
+    // accepts any edit-buffer transfer (a bulk header first, a footer last).
+    virtual bool acceptsFile(const BulkDump& dump, QString& why) const;
+    void addPanel(AbstractPanel* panel) { m_panels.append(panel); }
+
+    MidiDevice* m_device;
+    ColorManager m_colors;
+    QList<AbstractPanel*> m_panels;
+    bool m_confirmModeSwitch = false;
+
+private:
+    QByteArray m_lastSysex;
+    QLabel* m_connection = nullptr;
+    QPointer<KeyboardDlg> m_keyboard;
+};
