@@ -397,20 +397,29 @@ void MoEmulator::commitTransfer()
     m_incoming.clear();
 }
 
+namespace {
+// The edit buffer whose blocks hold a parameter address, or 0.
+unsigned int editBufferOf(unsigned int address)
+{
+    const unsigned hi = address >> 16;
+    if (hi >= 0x40 && hi <= 0x45)
+        return 0x0F00;
+    if (hi >= 0x46 && hi <= 0x4A)
+        return 0x2F00;
+    if (hi == 0x30 || hi == 0x31)
+        return 0x4F00;
+    if (hi == 0x36 || hi == 0x37)
+        return 0x5F00;
+    if (hi == 0x32 || hi == 0x33)
+        return 0x7F00;
+    return 0;
+}
+} // namespace
+
 void MoEmulator::writeParameter(unsigned int address, const QByteArray& data)
 {
     const unsigned hi = address >> 16;
-    unsigned int edit = 0;
-    if (hi >= 0x40 && hi <= 0x45)
-        edit = 0x0F00;
-    else if (hi >= 0x46 && hi <= 0x4A)
-        edit = 0x2F00;
-    else if (hi == 0x30 || hi == 0x31)
-        edit = 0x4F00;
-    else if (hi == 0x36 || hi == 0x37)
-        edit = 0x5F00;
-    else if (hi == 0x32 || hi == 0x33)
-        edit = 0x7F00;
+    const unsigned int edit = editBufferOf(address);
     if (!edit) {
         if (hi != 0x00 && hi != 0x0A) {
             error(QStringLiteral("parameter %1 at no known address").arg(hex(address)));
@@ -457,18 +466,7 @@ int MoEmulator::parameter(unsigned int address) const
     const auto it = m_system.constFind(address);
     if (it != m_system.constEnd())
         return it.value();
-    const unsigned hi = address >> 16;
-    unsigned int edit = 0;
-    if (hi >= 0x40 && hi <= 0x45)
-        edit = 0x0F00;
-    else if (hi >= 0x46 && hi <= 0x4A)
-        edit = 0x2F00;
-    else if (hi == 0x30 || hi == 0x31)
-        edit = 0x4F00;
-    else if (hi == 0x36 || hi == 0x37)
-        edit = 0x5F00;
-    else if (hi == 0x32 || hi == 0x33)
-        edit = 0x7F00;
+    const unsigned int edit = editBufferOf(address);
     if (!edit)
         return -1;
     for (const QByteArray& b : m_memory.value(edit)) {
