@@ -203,6 +203,64 @@ void Archive::writeText(const QString& text, int n)
     writeRaw(raw.constData(), raw.size());
 }
 
+Archive& Archive::operator<<(const QString& text)
+{
+    QByteArray raw = text.toLatin1();
+    // A NUL inside would end the text early on reading.
+    raw.replace('\0', ' ');
+    raw.append('\0');
+    writeRaw(raw.constData(), raw.size());
+    return *this;
+}
+
+Archive& Archive::operator>>(QString& text)
+{
+    QByteArray raw;
+    text.clear();
+    for (;;) {
+        if (!m_ok || atEnd()) {
+            setError(QStringLiteral("Unexpected end of file"));
+            break;
+        }
+        const quint8 b = readBYTE();
+        if (b == 0)
+            break;
+        raw.append(char(b));
+    }
+    text = QString::fromLatin1(raw);
+    return *this;
+}
+
+qint32 Archive::readVarLength()
+{
+    qint32 v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const quint8 b = readBYTE();
+        if (!m_ok)
+            return 0;
+        v = (v << 7) | (b & 0x7F);
+        if (!(b & 0x80))
+            return v;
+    }
+    setError(QStringLiteral("A variable-length number runs over four bytes"));
+    return 0;
+}
+
+void Archive::writeVarLength(qint32 v)
+{
+    if (v < 0 || v > 0x0FFFFFFF) {
+        setError(QStringLiteral("The number %1 does not fit a variable-length quantity").arg(v));
+        return;
+    }
+    char b[4];
+    int n = 0;
+    b[3] = char(v & 0x7F);
+    n = 1;
+    for (v >>= 7; v > 0; v >>= 7)
+        b[3 - n++] = char(0x80 | (v & 0x7F));
+    writeRaw(b + 4 - n, n);
+}
+
 QByteArray Archive::readBytes(qint64 n)
 {
     if (n <= 0)

@@ -49,6 +49,9 @@ public:
     qint64 size() const;
     qint64 remaining() const { return size() - pos(); }
     bool atEnd() const { return pos() >= size(); }
+    bool eof() const { return atEnd(); }
+    // True once the position is at or past position.
+    bool reached(qint64 position) const { return pos() >= position; }
     bool seek(qint64 pos);
     bool skip(qint64 count);
 
@@ -71,6 +74,17 @@ public:
     QString readText(int n);
     // Writes text into n bytes, padded with NULs (cut at n).
     void writeText(const QString& text, int n);
+
+    // A self-delimiting text: Latin-1 bytes ended by a NUL. A read stops at
+    // the end of the stream (and ok() turns false) when the NUL is missing.
+    Archive& operator<<(const QString& text);
+    Archive& operator>>(QString& text);
+
+    // A variable-length quantity as in Standard MIDI Files: seven bits a
+    // byte, most significant first, the high bit set on all but the last;
+    // at most four bytes, so 0 to 0x0FFFFFFF. Anything else is an error.
+    qint32 readVarLength();
+    void writeVarLength(qint32 v);
 
     // Up to n bytes; fewer (and ok() false) when the stream ends first.
     QByteArray readBytes(qint64 n);

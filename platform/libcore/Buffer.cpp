@@ -144,3 +144,25 @@ quint32 Buffer::readValueR(int pos, int size) const
         v = (v << 8) | quint32(qMax(0, at(pos + i)));
     return v;
 }
+
+QString Buffer::readText(int pos, int length) const
+{
+    if (pos < 0 || pos >= m_bytes.size())
+        return {};
+    QByteArray raw = m_bytes.mid(pos, length < 0 ? -1 : length);
+    const qsizetype nul = raw.indexOf('\0');
+    if (nul >= 0)
+        raw.truncate(nul);
+    return QString::fromLatin1(raw);
+}
+
+void Buffer::writeText(int pos, const QString& text, int width)
+{
+    const QByteArray raw = text.toLatin1();
+    for (int i = 0; i < width; ++i) {
+        const int at = pos + i;
+        if (at < 0 || at >= m_bytes.size())
+            continue;
+        m_bytes[at] = i < raw.size() ? raw.at(i) : '\0';
+    }
+}

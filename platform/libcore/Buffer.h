@@ -45,6 +45,13 @@ public:
     static QString toHex(const QByteArray& bytes, int length = -1);
     static bool parseHex(const QString& hex, QByteArray& out);
 
+    // The text at pos of length bytes (-1: to the end), ended early by a
+    // NUL, Latin-1; only the bytes inside the buffer are read.
+    QString readText(int pos, int length = -1) const;
+    // Writes text into width bytes at pos, padded with NULs and cut at
+    // width; bytes outside the buffer are left out.
+    void writeText(int pos, const QString& text, int width);
+
     // Unsigned big-endian value of size bytes at pos; 0 past the end.
     quint32 readValue(int pos, int size) const;
     // The same, little-endian.

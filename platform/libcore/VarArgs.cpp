@@ -96,6 +96,10 @@ QString VarArgs::format(const QString& fmt) const
         case 'u':
             body = QString::number(value.toULongLong());
             break;
+        case 'b':
+            // A byte, as its unsigned number.
+            body = QString::number(value.toULongLong() & 0xFF);
+            break;
         case 'x':
         case 'X':
         case 'o': {

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 // A list of values formatted printf-like: VarArgs() << 1 << "two" then
-// format("%d %s"). Conversions: %d %i %u %x %X %o %c %s %f %e %g %%, with
+// format("%d %s"). Conversions: %d %i %u %b (a byte, 0-255) %x %X %o %c %s %f %e %g %%, with
 // flags (- + 0 blank #), width and precision; %s of a colour gives its
 // "#rrggbb" name. A conversion without a value prints nothing; a value of
 // the wrong kind is converted as well as it goes.

@@ -145,3 +145,60 @@ TEST(Archive, TempFileIsPrivateAndStaysOpen)
     EXPECT_EQ(f.readAll(), QByteArray("abc"));
     QFile::remove(path);
 }
+
+TEST(Archive, SelfDelimitingTextsFollowEachOther)
+{
+    Archive out;
+    out << QStringLiteral("Bass") << QString() << QStringLiteral("a\0b");
+    EXPECT_EQ(out.bytes(), QByteArray("Bass\0\0a b\0", 10));
+
+    Archive in(out.bytes());
+    QString a, b, c;
+    in >> a >> b >> c;
+    EXPECT_EQ(a, QStringLiteral("Bass"));
+    EXPECT_EQ(b, QString());
+    EXPECT_EQ(c, QStringLiteral("a b"));
+    EXPECT_TRUE(in.ok());
+    EXPECT_TRUE(in.eof());
+
+    // A text without its NUL ends the stream as an error.
+    Archive cut(QByteArray("abc"));
+    QString t;
+    cut >> t;
+    EXPECT_EQ(t, QStringLiteral("abc"));
+    EXPECT_FALSE(cut.ok());
+}
+
+TEST(Archive, VariableLengthQuantities)
+{
+    struct Case {
+        qint32 value;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {0, "00"}, {0x40, "40"}, {0x7F, "7F"}, {0x80, "81 00"}, {0x2000, "C0 00"},
+        {0x3FFF, "FF 7F"}, {0x4000, "81 80 00"}, {0x1FFFFF, "FF FF 7F"},
+        {0x200000, "81 80 80 00"}, {0x0FFFFFFF, "FF FF FF 7F"},
+    };
+    for (const Case& c : cases) {
+        Archive out;
+        out.writeVarLength(c.value);
+        EXPECT_EQ(out.bytes(), hexBytes(c.bytes)) << c.value;
+        Archive in(out.bytes());
+        EXPECT_EQ(in.readVarLength(), c.value);
+        EXPECT_TRUE(in.ok() && in.eof()) << c.value;
+    }
+
+    Archive tooBig;
+    tooBig.writeVarLength(0x10000000);
+    EXPECT_FALSE(tooBig.ok());
+    EXPECT_TRUE(tooBig.bytes().isEmpty());
+
+    Archive fiveBytes(hexBytes("81 80 80 80 00"));
+    EXPECT_EQ(fiveBytes.readVarLength(), 0);
+    EXPECT_FALSE(fiveBytes.ok());
+
+    Archive cut(hexBytes("81 80"));
+    EXPECT_EQ(cut.readVarLength(), 0);
+    EXPECT_FALSE(cut.ok());
+}

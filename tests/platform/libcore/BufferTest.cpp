@@ -80,3 +80,20 @@ TEST(Buffer, ValuesInBothByteOrders)
     EXPECT_EQ(b.readValue(1, 2), 0x3456u);
     EXPECT_EQ(b.readValueR(1, 2), 0x5634u);
 }
+
+TEST(Buffer, TextsStayInsideTheBuffer)
+{
+    Buffer b(QByteArray(8, 'x'));
+    b.writeText(2, QStringLiteral("Hi"), 4);
+    EXPECT_EQ(b.bytes(), QByteArray("xxHi\0\0xx", 8));
+    EXPECT_EQ(b.readText(2, 4), QStringLiteral("Hi"));
+    EXPECT_EQ(b.readText(0), QStringLiteral("xxHi"));
+    EXPECT_EQ(b.readText(6, 20), QStringLiteral("xx"));
+    EXPECT_EQ(b.readText(9, 2), QString());
+
+    // Cut at the width, and nothing written past the end.
+    b.writeText(5, QStringLiteral("LongName"), 6);
+    EXPECT_EQ(b.bytes(), QByteArray("xxHi\0Lon", 8));
+    b.writeText(-2, QStringLiteral("abcd"), 4);
+    EXPECT_EQ(b.bytes(), QByteArray("cdHi\0Lon", 8));
+}

@@ -19,6 +19,7 @@ TEST(VarArgs, Conversions)
         {"%02X", {5}, "05"},
         {"%X", {-1}, "FFFFFFFF"},
         {"%u", {7u}, "7"},
+        {"%b %b", {200, 0x1FF}, "200 255"},
         {"%c%c", {65, QStringLiteral("Bee")}, "AB"},
         {"%.3s", {QStringLiteral("abcdef")}, "abc"},
         {"%.2f", {3.14159}, "3.14"},
