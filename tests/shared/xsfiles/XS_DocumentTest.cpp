@@ -4,6 +4,7 @@
 #include "XS_Entry.h"
 #include "YsfcBytes.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -371,6 +372,10 @@ TEST(XS_Document, FilesGoThroughTheFramework)
     ASSERT_TRUE(back.loadFile(path)) << back.errorText().toStdString();
     EXPECT_EQ(chunkIds(back), (QStringList{"EWFM", "EWIM", "DWFM", "DWIM", "EVCE", "DVCE"}));
     EXPECT_EQ(back.getChunk(QStringLiteral("DVCE"))->items.at(0)->data, QByteArray("voice"));
+    // The offsets patched into the catalog after the chunks were written.
+    for (const XS_Chunk* chunk : back.chunks())
+        EXPECT_EQ(chunk->offset, doc.getChunk(chunk->id)->offset) << chunk->id.toStdString();
+    EXPECT_EQ(back.getChunk(QStringLiteral("DVCE"))->offset, 64u + 48u + 5u * 12u);
 
     // A damaged file fails and leaves the file on disk alone.
     QFile file(path);
@@ -469,4 +474,15 @@ TEST(XS_Document, SubclassReadsAndWritesItsOwnItems)
         EXPECT_FALSE(load(damaged, off)) << delta;
         EXPECT_FALSE(damaged.errorText().isEmpty());
     }
+}
+
+TEST(XS_Document, AFailedWriteIsReported)
+{
+    QBuffer device;
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    Archive ar(&device, Archive::Store);
+    XS_Document doc;
+    doc.newDocument(0);
+    EXPECT_FALSE(doc.storeDocument(ar));
+    EXPECT_FALSE(ar.ok());
 }
