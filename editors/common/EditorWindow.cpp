@@ -190,6 +190,10 @@ void EditorWindow::storePatch(Patch p)
     BulkDump dump;
     if (!requestEditBuffer(dump))
         return;
+    if (!isComplete(dump)) {
+        reportMissingBlock();
+        return;
+    }
     WaitCursor busy;
     m_device->updateUserPatchName(p, patchName());
     if (Motif* m = motif()) {
@@ -213,6 +217,11 @@ void EditorWindow::saveToFile()
     BulkDump dump;
     if (!requestEditBuffer(dump))
         return;
+    // A file we could not open again is worth nothing.
+    if (!isComplete(dump)) {
+        reportMissingBlock();
+        return;
+    }
     if (!dump.toFile(path))
         error(this, VarArgs::format(QStringLiteral("Cannot write \"%s\"."), path), QString());
 }
@@ -241,44 +250,85 @@ bool EditorWindow::copyBlocks(BlockClipboard& clipboard, const QList<unsigned in
     return true;
 }
 
-bool EditorWindow::pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout)
+EditorWindow::BlockResult EditorWindow::pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout)
 {
     Motif* m = motif();
     if (!m || clipboard.isEmpty())
-        return false;
-    WaitCursor busy;
+        return RequestFailed;
     BulkDump dump;
-    if (!requestEditBuffer(dump, timeout))
-        return false;
+    {
+        WaitCursor busy;
+        if (!requestEditBuffer(dump, timeout))
+            return RequestFailed;
+    }
     for (unsigned int a : target)
         if (!dump.getSysex(a)) {
             reportMissingBlock();
-            return false;
+            return BlockMissing;
         }
+    WaitCursor busy;
     clipboard.readdress(target);
     m->bulkTransmitAltered(&dump, clipboard.data(), clipboard.size());
-    return true;
+    return BlocksSent;
 }
 
-bool EditorWindow::swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
+EditorWindow::BlockResult EditorWindow::swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
     const QList<unsigned int>& source, int timeout)
 {
     Motif* m = motif();
     if (!m || clipboard.isEmpty())
-        return false;
-    WaitCursor busy;
+        return RequestFailed;
     BulkDump dump;
     if (!requestEditBuffer(dump, timeout))
-        return false;
-    std::vector<MotifSysex> list;
-    bool complete = clipboard.swapMessages(dump, target, source, swapBuffer, list);
-    for (unsigned int a : source)
+        return RequestFailed;
+    // Both ends must be there, or the swap would lose one of them.
+    bool complete = true;
+    for (unsigned int a : source + target)
         complete = complete && dump.getSysex(a);
-    if (!complete) {
+    std::vector<MotifSysex> list;
+    if (!complete || !clipboard.swapMessages(dump, target, source, swapBuffer, list)) {
         reportMissingBlock();
-        return false;
+        return BlockMissing;
     }
     m->bulkTransmitAltered(&dump, list.data(), int(list.size()));
+    return BlocksSent;
+}
+
+bool EditorWindow::isComplete(const BulkDump& dump) const
+{
+    const Motif* m = motif();
+    if (!m)
+        return dump.count() > 2;
+    const BulkDump* initial = nullptr;
+    switch (m_traits.patchType) {
+    case 0: initial = &m->voiceInit(); break;
+    case 1: initial = &m->drumInit(); break;
+    case 3: initial = &m->performanceInit(); break;
+    case 4: initial = &m->mixInit(); break;
+    case 5: initial = &m->masterInit(); break;
+    default: break;
+    }
+    if (!initial)
+        return dump.count() > 2;
+    for (int i = 0; i < initial->count(); ++i)
+        if (!dump.getSysex(initial->at(i)->address()))
+            return false;
+    return true;
+}
+
+bool EditorWindow::acceptsFile(const BulkDump& dump, QString& why) const
+{
+    if (!MidiEditorWindow::acceptsFile(dump, why))
+        return false;
+    const unsigned int code = m_traits.editBuffer;
+    if (dump.first()->address() != 0x0E0000 + code || dump.last()->address() != 0x0F0000 + code) {
+        why = VarArgs::format(QStringLiteral("The file holds no %s."), m_traits.patchKind);
+        return false;
+    }
+    if (!isComplete(dump)) {
+        why = VarArgs::format(QStringLiteral("The %s in the file is incomplete."), m_traits.patchKind);
+        return false;
+    }
     return true;
 }
 
