@@ -49,13 +49,17 @@ void EditorWindow::buildWindow()
     if (m_traits.selectionControlWidth > 0)
         m_selection.setControlWidth(m_traits.selectionControlWidth);
     m_selection.loadSection(m_traits.selectionSection, -1, QString());
+    // The tool buttons' rows are 234 pixels wide and centred under the
+    // selection panel: a narrower panel would push them under the common one.
+    if (m_selection.width() < ToolRowWidth)
+        m_selection.resize(ToolRowWidth, m_selection.height());
     const int ws = m_selection.geometry().width();
     const int hs = m_selection.geometry().height();
 
     static const char* const texts[6] = {"Init", "Open", "Save", "Receive", "Store", "Store to"};
     static const char* const icons[6] = {"core:new.png", "core:open.png", "core:save.png", "core:receive.png", "core:store.png", "core:store.png"};
     static const int commands[6] = {Initialize, OpenFromFile, SaveToFile, Receive, Store, StoreTo};
-    const int x0 = p.x() + (ws - 234) / 2;
+    const int x0 = p.x() + (ws - ToolRowWidth) / 2;
     const int y0 = p.y() + hs + m_traits.buttonGap;
     for (int i = 0; i < 6; ++i) {
         ToolButton& b = m_buttons.at(size_t(i));

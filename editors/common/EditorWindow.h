@@ -71,6 +71,8 @@ public:
     // A paste is its copy plus 1000, a swap its copy plus 1500.
     static constexpr int PasteOffset = 1000;
     static constexpr int SwapOffset = 1500;
+    // Three tool buttons of 76 pixels, 3 apart.
+    static constexpr int ToolRowWidth = 234;
 
     EditorWindow(MidiDevice* device, EditorTraits traits, QWidget* parent = nullptr);
     ~EditorWindow() override;

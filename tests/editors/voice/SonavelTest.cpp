@@ -22,7 +22,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -600,6 +602,12 @@ TEST_F(SonavelTest, ControlSetDestinationsAreRenamedAfterTheInsertionEffects)
     EXPECT_EQ(rows.at(20), QStringLiteral("InsB-Delay:Time L"));
     EXPECT_EQ(rows.at(21), QStringLiteral("InsB-Delay:Time R"));
     EXPECT_EQ(rows.at(1), QStringLiteral("Volume"));
+    // An open dialog shows what a receive reads.
+    setOnInstrument(0x400503, 1, 70);
+    trigger(EditorWindow::Receive);
+    wire();
+    ASSERT_NE(dialog->panel()->getEdit(QStringLiteral("Depth")), nullptr);
+    EXPECT_EQ(dialog->panel()->getEdit(QStringLiteral("Depth"))->value(), 70);
     dialog->close();
 
     // "Thru" has no template: the rows keep the last names.
@@ -687,4 +695,32 @@ TEST_F(SonavelTest, MenusHoldTheCommandsInOrder)
                                       "Insert Effect 2", "-", "Control &Sets"}));
     EXPECT_EQ(window->command(EditorWindow::Receive)->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(window->command(EditorWindow::Store)->shortcut(), QKeySequence(Qt::Key_F6));
+}
+
+TEST_F(SonavelTest, TheWindowLaysOutItsPanelsAndButtonsWithoutOverlap)
+{
+    const QRect selection = window->selectionPanel()->geometry();
+    const QRect common = window->commonPanel()->geometry();
+    EXPECT_GE(selection.width(), EditorWindow::ToolRowWidth);
+    for (int i = 0; i < 6; ++i) {
+        const QRect b = window->toolButton(i)->geometry();
+        EXPECT_GE(b.left(), selection.left()) << i;
+        EXPECT_FALSE(b.intersects(common)) << i;
+        EXPECT_FALSE(b.intersects(selection)) << i;
+    }
+    EXPECT_EQ(window->toolButton(0)->geometry().topLeft(), QPoint(selection.left() + (selection.width() - 234) / 2, selection.bottom() + 1 + 21));
+    // Element pages switch their groups with one tab bar.
+    auto* tabs = window->tabPanel()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->isVisible());
+    ASSERT_GE(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("General"));
+    EXPECT_GE(tabs->height(), 12);
+    EXPECT_LE(tabs->geometry().bottom(), page(0)->geometry().top());
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(page(3)->currentTab(), 1);
+    // A mnemonic title shows its letter underlined, not an ampersand.
+    auto* label = window->selectionPanel()->findControl(QStringLiteral("&Number"))->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->buddy(), nullptr);
 }
