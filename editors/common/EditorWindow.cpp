@@ -49,13 +49,17 @@ void EditorWindow::buildWindow()
     if (m_traits.selectionControlWidth > 0)
         m_selection.setControlWidth(m_traits.selectionControlWidth);
     m_selection.loadSection(m_traits.selectionSection, -1, QString());
+    // The tool buttons' rows are 234 pixels wide and centred under the
+    // selection panel: a narrower panel would push them under the common one.
+    if (m_selection.width() < ToolRowWidth)
+        m_selection.resize(ToolRowWidth, m_selection.height());
     const int ws = m_selection.geometry().width();
     const int hs = m_selection.geometry().height();
 
     static const char* const texts[6] = {"Init", "Open", "Save", "Receive", "Store", "Store to"};
     static const char* const icons[6] = {"core:new.png", "core:open.png", "core:save.png", "core:receive.png", "core:store.png", "core:store.png"};
     static const int commands[6] = {Initialize, OpenFromFile, SaveToFile, Receive, Store, StoreTo};
-    const int x0 = p.x() + (ws - 234) / 2;
+    const int x0 = p.x() + (ws - ToolRowWidth) / 2;
     const int y0 = p.y() + hs + m_traits.buttonGap;
     for (int i = 0; i < 6; ++i) {
         ToolButton& b = m_buttons.at(size_t(i));
@@ -190,6 +194,10 @@ void EditorWindow::storePatch(Patch p)
     BulkDump dump;
     if (!requestEditBuffer(dump))
         return;
+    if (!isComplete(dump)) {
+        reportMissingBlock();
+        return;
+    }
     WaitCursor busy;
     m_device->updateUserPatchName(p, patchName());
     if (Motif* m = motif()) {
@@ -213,6 +221,11 @@ void EditorWindow::saveToFile()
     BulkDump dump;
     if (!requestEditBuffer(dump))
         return;
+    // A file we could not open again is worth nothing.
+    if (!isComplete(dump)) {
+        reportMissingBlock();
+        return;
+    }
     if (!dump.toFile(path))
         error(this, VarArgs::format(QStringLiteral("Cannot write \"%s\"."), path), QString());
 }
@@ -241,44 +254,85 @@ bool EditorWindow::copyBlocks(BlockClipboard& clipboard, const QList<unsigned in
     return true;
 }
 
-bool EditorWindow::pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout)
+EditorWindow::BlockResult EditorWindow::pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout)
 {
     Motif* m = motif();
     if (!m || clipboard.isEmpty())
-        return false;
-    WaitCursor busy;
+        return RequestFailed;
     BulkDump dump;
-    if (!requestEditBuffer(dump, timeout))
-        return false;
+    {
+        WaitCursor busy;
+        if (!requestEditBuffer(dump, timeout))
+            return RequestFailed;
+    }
     for (unsigned int a : target)
         if (!dump.getSysex(a)) {
             reportMissingBlock();
-            return false;
+            return BlockMissing;
         }
+    WaitCursor busy;
     clipboard.readdress(target);
     m->bulkTransmitAltered(&dump, clipboard.data(), clipboard.size());
-    return true;
+    return BlocksSent;
 }
 
-bool EditorWindow::swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
+EditorWindow::BlockResult EditorWindow::swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
     const QList<unsigned int>& source, int timeout)
 {
     Motif* m = motif();
     if (!m || clipboard.isEmpty())
-        return false;
-    WaitCursor busy;
+        return RequestFailed;
     BulkDump dump;
     if (!requestEditBuffer(dump, timeout))
-        return false;
-    std::vector<MotifSysex> list;
-    bool complete = clipboard.swapMessages(dump, target, source, swapBuffer, list);
-    for (unsigned int a : source)
+        return RequestFailed;
+    // Both ends must be there, or the swap would lose one of them.
+    bool complete = true;
+    for (unsigned int a : source + target)
         complete = complete && dump.getSysex(a);
-    if (!complete) {
+    std::vector<MotifSysex> list;
+    if (!complete || !clipboard.swapMessages(dump, target, source, swapBuffer, list)) {
         reportMissingBlock();
-        return false;
+        return BlockMissing;
     }
     m->bulkTransmitAltered(&dump, list.data(), int(list.size()));
+    return BlocksSent;
+}
+
+bool EditorWindow::isComplete(const BulkDump& dump) const
+{
+    const Motif* m = motif();
+    if (!m)
+        return dump.count() > 2;
+    const BulkDump* initial = nullptr;
+    switch (m_traits.patchType) {
+    case 0: initial = &m->voiceInit(); break;
+    case 1: initial = &m->drumInit(); break;
+    case 3: initial = &m->performanceInit(); break;
+    case 4: initial = &m->mixInit(); break;
+    case 5: initial = &m->masterInit(); break;
+    default: break;
+    }
+    if (!initial)
+        return dump.count() > 2;
+    for (int i = 0; i < initial->count(); ++i)
+        if (!dump.getSysex(initial->at(i)->address()))
+            return false;
+    return true;
+}
+
+bool EditorWindow::acceptsFile(const BulkDump& dump, QString& why) const
+{
+    if (!MidiEditorWindow::acceptsFile(dump, why))
+        return false;
+    const unsigned int code = m_traits.editBuffer;
+    if (dump.first()->address() != 0x0E0000 + code || dump.last()->address() != 0x0F0000 + code) {
+        why = VarArgs::format(QStringLiteral("The file holds no %s."), m_traits.patchKind);
+        return false;
+    }
+    if (!isComplete(dump)) {
+        why = VarArgs::format(QStringLiteral("The %s in the file is incomplete."), m_traits.patchKind);
+        return false;
+    }
     return true;
 }
 

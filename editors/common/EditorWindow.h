@@ -42,6 +42,7 @@ struct EditorTraits {
     QString systemSection;
     QString storeBankSet;              // offered by Store to
     QString fileFilter, openTitle, saveTitle;
+    QString patchKind = QStringLiteral("patch"); // in messages: "voice", "drum kit"...
     QString aboutPicture, manual;      // manual: "%s/Name.pdf", the executable's folder
     std::function<bool(Motif*, unsigned short)> isOwnBank;
     // Command ids of the shared commands of this editor.
@@ -70,6 +71,8 @@ public:
     // A paste is its copy plus 1000, a swap its copy plus 1500.
     static constexpr int PasteOffset = 1000;
     static constexpr int SwapOffset = 1500;
+    // Three tool buttons of 76 pixels, 3 apart.
+    static constexpr int ToolRowWidth = 234;
 
     EditorWindow(MidiDevice* device, EditorTraits traits, QWidget* parent = nullptr);
     ~EditorWindow() override;
@@ -103,12 +106,13 @@ public:
     // Block operations on a freshly received edit buffer. A reply that
     // lacks a needed block fails the operation: nothing is copied or sent,
     // and the user is told.
+    enum BlockResult { BlocksSent, RequestFailed, BlockMissing };
     bool copyBlocks(BlockClipboard& clipboard, const QList<unsigned int>& addresses, int timeout = -1, bool waitCursor = true);
     // Moves the clipboard to the target addresses and writes it into the
-    // edit buffer. Gives whether the edit buffer was sent.
-    bool pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout = -1);
+    // edit buffer.
+    BlockResult pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout = -1);
     // Exchanges the clipboard's position (source) with the target.
-    bool swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
+    BlockResult swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
         const QList<unsigned int>& source, int timeout = -1);
 
 protected:
@@ -129,12 +133,18 @@ protected:
     virtual bool editorCommand(int id) = 0;
     // Tells the user that the instrument's reply lacked a block.
     void reportMissingBlock();
+    // Whether a received edit buffer holds every block of the editor's
+    // patch kind (those of the instrument's initial patch).
+    virtual bool isComplete(const BulkDump& dump) const;
     void enableCommands(const QList<int>& ids, bool on = true);
 
     Panel m_selection;
     Panel m_common;
     TabPanel m_tabs;
     std::array<ToolButton, 6> m_buttons;
+
+    // Editor files hold this editor's edit buffer, whole.
+    bool acceptsFile(const BulkDump& dump, QString& why) const override;
 
 private:
     void saveToFile();

@@ -48,6 +48,7 @@ EditorTraits Sonavel::voiceTraits()
     t.fileFilter = QStringLiteral("Voice Files (*.voi);;");
     t.openTitle = QStringLiteral("Load Voice");
     t.saveTitle = QStringLiteral("Save Voice");
+    t.patchKind = QStringLiteral("voice");
     t.aboutPicture = QStringLiteral("Sonavel:Sonavel.png");
     t.manual = QStringLiteral("%s/Sonavel.pdf");
     t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isVoiceBank(bank); };
@@ -112,10 +113,14 @@ void Sonavel::createMenu()
     QMenuBar* bar = menuBar();
     addCommands(bar->addMenu(QStringLiteral("&Voice")), OpenFromFile, Exit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    // The ranges 9-10 and 11-15 end on a free id: a separator before what follows.
     addCommands(edit, Initialize, 10);
+    addSeparator(edit);
     QMenu* copy = addCommands(edit, QStringLiteral("&Copy"), CopyElement, 15);
+    addSeparator(copy);
     addCommands(copy, CopyReverb, CopyControlSets);
     QMenu* paste = addCommands(edit, QStringLiteral("&Paste"), CopyElement + PasteOffset, 15 + PasteOffset);
+    addSeparator(paste);
     addCommands(paste, CopyReverb + PasteOffset, CopyControlSets + PasteOffset);
     addCommands(edit, QStringLiteral("&Swap"), CopyElement + SwapOffset, 15 + SwapOffset);
     addCommands(edit, 67, CopySysex);
@@ -159,15 +164,17 @@ void Sonavel::copyElement(int e)
     enableCommands(ids);
 }
 
-void Sonavel::pasteElementBuffers(BlockClipboard& blocks, int t)
+bool Sonavel::pasteElementBuffers(BlockClipboard& blocks, int t)
 {
-    pasteBlocks(blocks, elementBlocks(t));
+    return pasteBlocks(blocks, elementBlocks(t)) != BlockMissing;
 }
 
 void Sonavel::pasteElement(int t)
 {
-    pasteElementBuffers(m_elementClipboard, t);
-    MidiReceive();
+    // Re-read also after a failed transmit; a reply that lacked the element
+    // changed nothing, and the user has been told.
+    if (pasteElementBuffers(m_elementClipboard, t))
+        MidiReceive();
 }
 
 void Sonavel::swapElement(int t)
@@ -175,7 +182,7 @@ void Sonavel::swapElement(int t)
     const int src = m_elementClipboard.position();
     if (src < 0 || src > 3)
         return;
-    if (swapBlocks(m_elementClipboard, m_swapBuffer, elementBlocks(t), elementBlocks(src)))
+    if (swapBlocks(m_elementClipboard, m_swapBuffer, elementBlocks(t), elementBlocks(src)) == BlocksSent)
         MidiReceive();
 }
 
@@ -205,7 +212,7 @@ void Sonavel::copyEffect(int id)
 void Sonavel::pasteEffect(int id)
 {
     BlockClipboard* clip = effectClipboard(id);
-    if (clip && pasteBlocks(*clip, {effectAddress(id)}))
+    if (clip && pasteBlocks(*clip, {effectAddress(id)}) == BlocksSent)
         MidiReceive();
 }
 

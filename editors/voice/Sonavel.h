@@ -38,7 +38,8 @@ public:
 
     void copyElement(int e);
     void pasteElement(int t);
-    void pasteElementBuffers(BlockClipboard& blocks, int t);
+    // False when the reply lacked the element's blocks (nothing was sent).
+    bool pasteElementBuffers(BlockClipboard& blocks, int t);
     void swapElement(int t);
     QString voiceName() { return patchName(); }
     void storeVoice(Patch p) { storePatch(p); }

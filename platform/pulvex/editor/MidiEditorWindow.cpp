@@ -7,9 +7,11 @@
 #include "MidiDevice.h"
 #include "MidiPatchEdit.h"
 #include "MidiSetupDlg.h"
+#include "Panel.h"
 #include "PatchDump.h"
 #include "ProgressDlg.h"
 #include "Sysex.h"
+#include "TabPanel.h"
 #include "VarArgs.h"
 
 #include <QApplication>
@@ -35,8 +37,12 @@ void MidiEditorWindow::OnSysex(Sysex* message, MidiSource)
     if (!message)
         return;
     m_lastSysex = message->bytes();
+    // Every panel built on this window, the open dialogs included; panels of
+    // other kinds in the list get the message themselves.
+    Panel::dispatchSysex(this, message);
     for (AbstractPanel* panel : std::as_const(m_panels))
-        panel->OnSysex(message);
+        if (!qobject_cast<Panel*>(panel) && !qobject_cast<TabPanel*>(panel))
+            panel->OnSysex(message);
 }
 
 void MidiEditorWindow::OnPatchChange(Patch, MidiSource) {}
@@ -71,12 +77,14 @@ void MidiEditorWindow::openFile(const QString& path)
         error(this, VarArgs::format(QStringLiteral("Cannot open \"%s\": %s"), QFileInfo(path).fileName(), why), QString());
         return;
     }
+    // A sound file is worth keeping in the recent list even when it could
+    // not be sent yet: the user opens it again once connected.
+    storeMRU(path);
     if (!m_device || !m_device->isConnected()) {
         warning(this, VarArgs::format(QStringLiteral("\"%s\" was not sent: the instrument is not connected."), QFileInfo(path).fileName()),
             QString());
         return;
     }
-    storeMRU(path);
     dump.sendToSynth(m_device);
     MidiReceive();
 }

@@ -94,7 +94,7 @@ protected:
     MidiDevice* m_device;
     ColorManager m_colors;
     QList<AbstractPanel*> m_panels;
-    bool m_confirmModeSwitch = false;
+    bool m_confirmModeSwitch = true;
 
 private:
     QByteArray m_lastSysex;

@@ -12,6 +12,7 @@ class MidiRangeEdit : public MidiCtrl
     Q_OBJECT
 
 public:
+    QLabel* label() const { return m_label; }
     MidiRangeEdit(Panel* panel, QWidget* parent = nullptr);
 
     void setRange(int min, int max);

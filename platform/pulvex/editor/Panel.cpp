@@ -424,6 +424,9 @@ MidiCtrl* Panel::createControl(const QDomElement& e, QWidget* parent)
         const ItemList items = ItemList::fromSpec(e.attribute(QStringLiteral("items")), d);
         if (items.isValid())
             m->setItemList(items);
+        m->label()->setText(title);
+        if (title.isEmpty())
+            m->label()->hide();
         c = m;
     } else if (tag == QLatin1String("eg")) {
         auto* m = new MidiGraph(this, parent);
@@ -449,6 +452,15 @@ MidiCtrl* Panel::createControl(const QDomElement& e, QWidget* parent)
         return nullptr;
     c->setTitle(title);
     c->setElement(e);
+    // A title with a mnemonic ("&Number") underlines its letter and moves
+    // the focus to the control instead of showing the ampersand.
+    for (QLabel* label : c->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->text().contains(QLatin1Char('&')) && !label->buddy())
+            for (QWidget* w : c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w != label && w->focusPolicy() != Qt::NoFocus) {
+                    label->setBuddy(w);
+                    break;
+                }
     if (e.hasAttribute(QStringLiteral("tip")))
         c->setToolTip(e.attribute(QStringLiteral("tip")));
     const int width = PanelLayout::intAttribute(e, QStringLiteral("width"), 0);

@@ -76,6 +76,11 @@ void TabPanel::addSep(int width)
 void TabPanel::fit()
 {
     m_row->addStretch(1);
+    // The bar got its tabs after the layout was built: let it claim its height.
+    m_tabs->setVisible(m_tabs->count() > 0);
+    m_tabs->setMinimumHeight(m_tabs->count() > 0 ? m_tabs->sizeHint().height() : 0);
+    if (layout())
+        layout()->activate();
     adjustSize();
     if (m_width > 0 && width() < m_width)
         resize(m_width, height());

@@ -490,7 +490,23 @@ void MoEmulator::handleParameterRequest(const QByteArray& m)
         error(QStringLiteral("parameter request of unknown %1").arg(hex(address)));
         return;
     }
-    reply({parameterChange(address, value)}, false);
+    // Multi-byte parameters answer with all their bytes, as the instrument does.
+    QByteArray answer = parameterChange(address, value);
+    for (int i = 1; i < parameterSize(address); ++i) {
+        const int next = parameter(address + unsigned(i));
+        answer.insert(answer.size() - 1, char(qMax(0, next) & 0x7F));
+    }
+    reply({answer}, false);
+}
+
+int MoEmulator::parameterSize(unsigned int address)
+{
+    // The effect types of the voice and drum kit edit buffers: two bytes.
+    const unsigned hi = address >> 16;
+    const unsigned mid = (address >> 8) & 0xFF;
+    if ((hi == 0x40 || hi == 0x46) && mid >= 1 && mid <= 4 && (address & 0xFF) == 0)
+        return 2;
+    return 1;
 }
 
 void MoEmulator::handleBulkRequest(const QByteArray& m)

@@ -79,6 +79,8 @@ public:
     void setSlot(unsigned int code, const QList<QByteArray>& blocks);
     // The value of a parameter as the memory holds it, or -1.
     int parameter(unsigned int address) const;
+    // Bytes of the parameter at an address as a parameter request answers it.
+    static int parameterSize(unsigned int address);
     int mode() const { return parameter(0x0A0001); }
     int storeCount() const { return m_storeCount; }
     // User memory as of the last store command.
