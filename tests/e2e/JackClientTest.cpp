@@ -47,7 +47,12 @@ TEST(JackEndToEnd, IdentifiesReceivesStoresAndReadsBack)
     ASSERT_TRUE(ports.open(QStringLiteral("MO Emulator Out"), QStringLiteral("MO Emulator In"))) << ports.errorString().toStdString();
     ASSERT_TRUE(motif.isConnected());
 
-    ASSERT_TRUE(motif.syncIdRequest(2000));
+    // A new JACK connection carries data from the server's next cycles on;
+    // on a loaded machine the first request can go out before it does.
+    bool identified = false;
+    for (int attempt = 0; attempt < 5 && !identified; ++attempt)
+        identified = motif.syncIdRequest(2000);
+    ASSERT_TRUE(identified);
     EXPECT_EQ(motif.model(), QStringLiteral("MO6"));
 
     BulkDump edit;
