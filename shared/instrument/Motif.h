@@ -6,6 +6,7 @@
 
 class BulkDump;
 class MotifSysex;
+struct VoiceCopierInfo;
 
 // The connected MO: its banks and their bulk addresses, its patch types and
 // edit buffers, its modes, how it identifies itself, and every transfer
@@ -106,6 +107,13 @@ public:
     void OnPatchChange(Patch patch, MidiSource source) override;
 
     QString displaySysex(Sysex* message) override;
+
+    // The voice copier: sends the parameter changes that copy a received
+    // voice (or drum kit) into a part of the performance (copyTarget 1) or
+    // of the mix (any other). Each hands a source of the other kind to the
+    // other; nothing is sent when a source block is missing.
+    void CopyVoiceES(BulkDump* voiceDump, VoiceCopierInfo* info, int copyTarget);
+    void CopyDrumES(BulkDump* drumDump, VoiceCopierInfo* info, int copyTarget);
 
     // Exported for other family members; nothing here calls them.
     void setMixPart(int) {}
