@@ -127,8 +127,15 @@ void MidiEditorWindow::updateConnectionState()
     else if (m_device->isConnected())
         m_connection->setText(m_device->model().isEmpty() ? QStringLiteral("Connected")
                                                           : VarArgs::format(QStringLiteral("Connected: %s"), m_device->model()));
-    else
-        m_connection->setText(VarArgs::format(QStringLiteral("Not connected: %s"), m_device->connectionError()));
+    else {
+        // The MIDI system's reasons can be long: the whole text in the tip.
+        const QString why = m_device->connectionError();
+        m_connection->setText(why.size() <= 60 ? VarArgs::format(QStringLiteral("Not connected: %s"), why)
+                                               : VarArgs::format(QStringLiteral("Not connected: %s..."), why.left(57)));
+        m_connection->setToolTip(why);
+        return;
+    }
+    m_connection->setToolTip(QString());
 }
 
 void MidiEditorWindow::updateStyleSheets()
