@@ -443,6 +443,17 @@ TEST_F(MotifTransfer, PatchChangesOfEveryKindOfBank)
     EXPECT_EQ(mo.selectedProgram(), 4);
 }
 
+TEST_F(MotifTransfer, FirstUserPatchOfAType)
+{
+    motif.patchChangeByType(Motif::NormalVoice);
+    motif.patchChangeByType(Motif::DrumKit);
+    motif.patchChangeByType(Motif::Performance); // no user bank set of its own here: nothing
+    EXPECT_EQ(wire(), QList<QByteArray>({hexBytes("B0 00 3F"), hexBytes("B0 20 08"), hexBytes("C0 00"), hexBytes("B0 00 3F"),
+                                         hexBytes("B0 20 28"), hexBytes("C0 00")}));
+    EXPECT_EQ(mo.selectedBank(), 0x3F28);
+    EXPECT_EQ(mo.selectedProgram(), 0);
+}
+
 TEST_F(MotifTransfer, ReportsFromTheInstrument)
 {
     // The instrument switched mode, selected a master, and a song.
