@@ -99,6 +99,7 @@ Quorvel::Quorvel(MidiDevice* device) : MdiParent(QSize(1020, 760), QSize(810, 55
 
 Quorvel::~Quorvel()
 {
+    autoUpdateUi(false);
     properties.store();
     saveDockState();
     // The hand-off files go with the librarian: an editor started from one
