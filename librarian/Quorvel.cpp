@@ -364,6 +364,8 @@ void Quorvel::onUpdateUi()
     enableCommand(CmdSave, hasView);
     for (int id : {CmdSaveAs, CmdClose, CmdCloseAll, CmdImportNative, CmdExportNames})
         showCommand(id, hasView);
+    // The native import is not there yet.
+    enableCommand(CmdImportNative, false);
     enableCommand(CmdUndo, canUndo);
     enableCommand(CmdRedo, canRedo);
     enableCommand(CmdTransmitAll, hasView && kind == 0);

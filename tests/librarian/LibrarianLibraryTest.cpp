@@ -2,6 +2,7 @@
 // receive from the emulated MO, the patch commands, save and open,
 // transmit with its exact traffic, the name export.
 #include "LibrarianFixture.h"
+#include "TypePatchGroup.h"
 #include "LibraryKinds.h"
 #include "ProgressDlg.h"
 
