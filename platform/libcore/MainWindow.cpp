@@ -50,6 +50,10 @@ MainWindow::MainWindow(const QSize& size, const QSize& minimumSize, QWidget* par
 
 MainWindow::~MainWindow()
 {
+    // Closing the window in the base destructor changes the focus; the
+    // refresh must not reach a window that is being destroyed.
+    m_autoUpdate = false;
+    disconnect(qApp, nullptr, this, nullptr);
     if (InstanceServer* server = InstanceServer::current())
         server->clearReceiver(this);
 }
