@@ -59,6 +59,12 @@ EditorTraits Scenara::performanceTraits()
 Scenara::Scenara(MidiDevice* device, QWidget* parent) : EditorWindow(device, performanceTraits(), parent)
 {
     buildWindow();
+    // Part pages wider than the panels above them widen the window rather
+    // than being cut off.
+    const QRect parts = m_tabs.geometry();
+    const int needed = parts.x() + parts.width() + 14;
+    if (needed > maximumWidth())
+        setFixedSize(needed, maximumHeight());
 }
 
 Scenara::~Scenara() = default;
@@ -105,9 +111,13 @@ void Scenara::createMenu()
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     addCommands(edit, Initialize, VoiceCopier);
     edit->addSeparator();
+    // The parts and the effect blocks share the copy and paste submenus,
+    // parted by the range's free id (a trailing one leaves no separator).
     QMenu* copy = addCommands(edit, QStringLiteral("&Copy"), CopyPart, CopyPart + Parts);
+    addSeparator(copy);
     addCommands(copy, CopyReverb, CopyMasterEffect);
     QMenu* paste = addCommands(edit, QStringLiteral("&Paste"), CopyPart + PasteOffset, CopyPart + Parts + PasteOffset);
+    addSeparator(paste);
     addCommands(paste, CopyReverb + PasteOffset, CopyMasterEffect + PasteOffset);
     addCommands(edit, QStringLiteral("&Swap"), CopyPart + SwapOffset, CopyPart + Parts + SwapOffset);
     addCommands(edit, 115, CopySysex);
