@@ -1,0 +1,381 @@
+#include "Scenara.h"
+#include "VoiceCopierDlg.h"
+#include "VoiceCopierInfo.h"
+#include "AbstractPanel.h"
+#include "BulkDump.h"
+#include "Clock.h"
+#include "Helpers.h"
+#include "Messages.h"
+#include "MidiPatchEdit.h"
+#include "Motif.h"
+#include "ProgressDlg.h"
+#include "VarArgs.h"
+
+#include <QMenuBar>
+
+EditorTraits Scenara::performanceTraits()
+{
+    EditorTraits t;
+    t.patchType = Motif::Performance;
+    t.editBuffer = EditBuffer;
+    t.mode = Motif::PerformanceMode;
+    t.modeQuestion = QStringLiteral("Do you want to switch to Performance mode?");
+    t.timeout = Timeout;
+    // A second refusal leaves the selector as it is.
+    t.fallbackPatch = Patch();
+    t.directFirstRequest = false;
+    t.colorScheme = 0;
+    t.layout = QStringLiteral(":/Scenara/data/PerformanceEditor_MO.xml");
+    t.selectionSection = QStringLiteral("Perf:Selection");
+    t.commonSection = QStringLiteral("Perf:Common");
+    t.commonControlWidth = 100;
+    t.buttonGap = 17;
+    t.tabTitle = QStringLiteral("Performance Parts");
+    t.pageSection = QStringLiteral("Perf:Part");
+    t.pages = Parts;
+    t.tabGap = 13;
+    t.systemSection = QStringLiteral("Perf:System");
+    t.storeBankSet = QStringLiteral("PERFORMANCES");
+    t.fileFilter = QStringLiteral("Performance Files (*.prf);;");
+    t.openTitle = QStringLiteral("Load Performance");
+    t.saveTitle = QStringLiteral("Save Performance");
+    t.aboutPicture = QStringLiteral("Scenara:Scenara.png");
+    t.manual = QStringLiteral("%s/Scenara.pdf");
+    t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isPerformanceBank(bank); };
+    t.copySysexCommand = CopySysex;
+    t.systemCommand = SystemSettings;
+    t.keyboardCommand = Keyboard;
+    t.midiSetupCommand = MidiSetup;
+    t.autoconnectCommand = Autoconnect;
+    t.appearanceCommand = Appearance;
+    t.aboutCommand = About;
+    t.manualCommand = Manual;
+    t.readBanks = {
+        {ReadVoices, QStringLiteral("VOICES_USER_ALL"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")},
+        {ReadPerformances, QStringLiteral("PERFORMANCES"), QStringLiteral("Receive Performances"),
+            QStringLiteral("Select performance banks to receive:")},
+    };
+    return t;
+}
+
+Scenara::Scenara(MidiDevice* device, QWidget* parent) : EditorWindow(device, performanceTraits(), parent)
+{
+    buildWindow();
+    // Part pages wider than the panels above them widen the window rather
+    // than being cut off.
+    const QRect parts = m_tabs.geometry();
+    const int needed = parts.x() + parts.width() + 14;
+    if (needed > maximumWidth())
+        setFixedSize(needed, maximumHeight());
+}
+
+Scenara::~Scenara() = default;
+
+void Scenara::createCommands()
+{
+    createCommand(OpenFromFile, QStringLiteral("&Open from File..."), QKeySequence::Open, QStringLiteral("core:open.png"));
+    createCommand(SaveToFile, QStringLiteral("&Save to File..."), QKeySequence::Save, QStringLiteral("core:save.png"));
+    createCommand(Receive, QStringLiteral("&Receive from Synth"), QKeySequence(Qt::Key_F5), QStringLiteral("core:receive.png"));
+    createCommand(Store, QStringLiteral("Store"), QKeySequence(Qt::Key_F6), QStringLiteral("core:store.png"));
+    createCommand(StoreTo, QStringLiteral("Store &to..."), QKeySequence(), QStringLiteral("core:store.png"));
+    createCommand(Exit, QStringLiteral("E&xit"));
+    createCommand(Initialize, QStringLiteral("&Initialize Performance"), "Ctrl+I", QStringLiteral("core:new.png"));
+    createCommand(VoiceCopier, QStringLiteral("&Voice Copier..."));
+    for (int p = 0; p < Parts; ++p) {
+        const QString text = VarArgs::format(QStringLiteral("Part &%d"), p + 1);
+        createCommand(CopyPart + p, text);
+        createCommand(CopyPart + p + PasteOffset, text);
+        createCommand(CopyPart + p + SwapOffset, text);
+    }
+    createCommand(CopyReverb, QStringLiteral("&Reverb"));
+    createCommand(CopyChorus, QStringLiteral("&Chorus"));
+    createCommand(CopyMasterEffect, QStringLiteral("&Master"));
+    createCommand(CopyReverb + PasteOffset, QStringLiteral("&Reverb"));
+    createCommand(CopyChorus + PasteOffset, QStringLiteral("&Chorus"));
+    createCommand(CopyMasterEffect + PasteOffset, QStringLiteral("&Master"));
+    createCommand(CopySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
+    createCommand(SystemSettings, QStringLiteral("&System Settings..."));
+    createCommand(Keyboard, QStringLiteral("&Keyboard"));
+    createCommand(ReadVoices, QStringLiteral("&Voices"));
+    createCommand(ReadPerformances, QStringLiteral("&Performances"));
+    createCommand(MidiSetup, QStringLiteral("&MIDI Setup..."), "Ctrl+M", QStringLiteral("core:midi.png"));
+    createCommand(Autoconnect, QStringLiteral("Auto&connect"));
+    createCommand(Appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
+    createCommand(About, QStringLiteral("&About"));
+    createCommand(Manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
+}
+
+void Scenara::createMenu()
+{
+    updateStyleSheets();
+    QMenuBar* bar = menuBar();
+    addCommands(bar->addMenu(QStringLiteral("&Performance")), OpenFromFile, Exit);
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    addCommands(edit, Initialize, VoiceCopier);
+    edit->addSeparator();
+    // The parts and the effect blocks share the copy and paste submenus,
+    // parted by the range's free id (a trailing one leaves no separator).
+    QMenu* copy = addCommands(edit, QStringLiteral("&Copy"), CopyPart, CopyPart + Parts);
+    addSeparator(copy);
+    addCommands(copy, CopyReverb, CopyMasterEffect);
+    QMenu* paste = addCommands(edit, QStringLiteral("&Paste"), CopyPart + PasteOffset, CopyPart + Parts + PasteOffset);
+    addSeparator(paste);
+    addCommands(paste, CopyReverb + PasteOffset, CopyMasterEffect + PasteOffset);
+    addCommands(edit, QStringLiteral("&Swap"), CopyPart + SwapOffset, CopyPart + Parts + SwapOffset);
+    addCommands(edit, 115, CopySysex);
+    addCommands(bar->addMenu(QStringLiteral("&View")), SystemSettings, Keyboard);
+    QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
+    addCommands(setup, MidiSetup, Appearance);
+    setup->addSeparator();
+    addCommands(setup, QStringLiteral("&Read User Banks"), ReadVoices, ReadPerformances);
+    addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
+}
+
+QList<int> Scenara::initiallyDisabled() const
+{
+    QList<int> ids;
+    for (int p = 0; p < Parts; ++p)
+        ids << CopyPart + p + PasteOffset << CopyPart + p + SwapOffset;
+    ids << CopyReverb + PasteOffset << CopyChorus + PasteOffset << CopyMasterEffect + PasteOffset;
+    return ids;
+}
+
+void Scenara::initialise()
+{
+    if (Motif* m = motif())
+        m->initPerformance();
+}
+
+// --- Incoming MIDI -------------------------------------------------------------
+
+void Scenara::OnSysex(Sysex* message, MidiSource source)
+{
+    EditorWindow::OnSysex(message, source);
+}
+
+void Scenara::OnPatchChange(Patch patch, MidiSource source)
+{
+    // The pattern's rule re-reads on every change from the instrument; a
+    // voice or master chosen there leaves the performance alone.
+    MidiEditorWindow::OnPatchChange(patch, source);
+    Motif* m = motif();
+    const bool own = !patch.isValid() || (m && m->isPerformanceBank(patch.bank()));
+    if (!own)
+        return;
+    if (source == MidiSourceInstrument)
+        MidiReceive();
+    else
+        selectPatch(patch);
+}
+
+void Scenara::onBanksReceived()
+{
+    for (int i = 0; i < m_tabs.panelCount(); ++i)
+        if (Panel* page = m_tabs.panel(i))
+            if (MidiPatchEdit* voice = page->getPatchEdit(QStringLiteral("Voice"), 0))
+                voice->updateDisplay();
+    Sleep(3000);
+    if (Motif* m = motif())
+        m->setMode(Motif::PerformanceMode);
+}
+
+// --- Panels and the page menu --------------------------------------------------
+
+int Scenara::pageOf(AbstractPanel* panel) const
+{
+    if (!panel || m_tabs.indexOf(panel) < 0)
+        return -1;
+    const int part = StringToInt(panel->title(), false, 0);
+    return part >= 1 && part <= Parts ? part : -1;
+}
+
+void Scenara::onMessage(int id, const QVariant& a, const QVariant& b)
+{
+    // A panel that is no part page offers no menu, and the message still
+    // goes on to the framework.
+    if (id == PanelContextMenuMessage && pageOf(AbstractPanel::fromVariant(a)) < 0) {
+        MidiEditorWindow::onMessage(id, a, b);
+        return;
+    }
+    EditorWindow::onMessage(id, a, b);
+}
+
+int Scenara::stepPanel(bool forward)
+{
+    const int n = int(panels().size());
+    if (n == 0)
+        return -1;
+    m_currentPanel = ((m_currentPanel + (forward ? 1 : -1)) % n + n) % n;
+    panels().at(m_currentPanel)->setCurrent(0);
+    return m_currentPanel;
+}
+
+void Scenara::nextPanel(bool forward)
+{
+    stepPanel(forward);
+}
+
+// --- Parts ---------------------------------------------------------------------
+
+void Scenara::copyPart(int p)
+{
+    if (p < 0 || p >= Parts || !copyBlocks(m_partClipboard, {partBlock(p)}, Timeout, true))
+        return;
+    QList<int> ids;
+    for (int i = 0; i < Parts; ++i)
+        ids << CopyPart + i + PasteOffset << CopyPart + i + SwapOffset;
+    enableCommands(ids);
+}
+
+void Scenara::pastePart(int p)
+{
+    if (p < 0 || p >= Parts)
+        return;
+    if (pasteBlocks(m_partClipboard, {partBlock(p)}, Timeout) == BlocksSent)
+        MidiReceive();
+}
+
+void Scenara::swapPart(int p)
+{
+    // The source is the part the clipboard was copied from or last pasted to.
+    const int source = m_partClipboard.position();
+    if (p < 0 || p >= Parts || source < 0 || source >= Parts)
+        return;
+    if (swapBlocks(m_partClipboard, m_swapBuffer, {partBlock(p)}, {partBlock(source)}, Timeout) == BlocksSent)
+        MidiReceive();
+}
+
+// --- Effect blocks -------------------------------------------------------------
+
+unsigned int Scenara::effectBlock(int copyId)
+{
+    switch (copyId) {
+    case CopyReverb: return 0x300100;
+    case CopyChorus: return 0x300200;
+    case CopyMasterEffect: return 0x301100;
+    default: return 0;
+    }
+}
+
+BlockClipboard* Scenara::effectClipboard(int copyId)
+{
+    switch (copyId) {
+    case CopyReverb: return &m_reverbClipboard;
+    case CopyChorus: return &m_chorusClipboard;
+    case CopyMasterEffect: return &m_masterEffectClipboard;
+    default: return nullptr;
+    }
+}
+
+void Scenara::copyEffect(int id)
+{
+    BlockClipboard* clip = effectClipboard(id);
+    if (clip && copyBlocks(*clip, {effectBlock(id)}, Timeout, true))
+        enableCommands({id + PasteOffset});
+}
+
+void Scenara::pasteEffect(int id)
+{
+    BlockClipboard* clip = effectClipboard(id);
+    if (clip && pasteBlocks(*clip, {effectBlock(id)}, Timeout) == BlocksSent)
+        MidiReceive();
+}
+
+// --- Voice copier --------------------------------------------------------------
+
+void Scenara::v2p()
+{
+    copyVoice(0);
+}
+
+void Scenara::copyVoice(int part)
+{
+    VoiceCopierInfo info;
+    info.part = part;
+    if (!GetVoiceCopierInfo(info, 1, m_device, this))
+        return;
+    transferVoice(info.voice, info.part, [&](BulkDump& voice) {
+        if (Motif* m = motif())
+            m->CopyVoiceES(&voice, &info, 1);
+    });
+}
+
+bool Scenara::transferVoice(Patch source, int part, const std::function<void(BulkDump& voice)>& copy)
+{
+    Motif* m = motif();
+    if (!m)
+        return false;
+    // A part outside the performance would address the blocks before or
+    // after the parts.
+    if (part < 0 || part >= Parts) {
+        error(this, VarArgs::format(QStringLiteral("The performance has no part %d."), part + 1), QStringLiteral("Voice Copier"));
+        return false;
+    }
+    const int code = m->getBulkControl(source);
+    if (code < 0) {
+        error(this, QStringLiteral("The voice to copy is not one the instrument can send."), QStringLiteral("Voice Copier"));
+        return false;
+    }
+
+    ProgressDlg progress(QStringLiteral("Voice Copier"), 3, this);
+    progress.message(QStringLiteral("Saving performance..."));
+    BulkDump performance;
+    if (!m->syncBulkRequest(EditBuffer, performance, Timeout)) {
+        progress.abort(QStringLiteral("Time out!"));
+        return false;
+    }
+    m->setMode(Motif::VoiceMode);
+    m->patchChange(source);
+    progress.step();
+
+    progress.message(QStringLiteral("Requesting voice..."));
+    BulkDump voice;
+    const bool received = m->syncBulkRequest(unsigned(code), voice, VoiceTimeout);
+    // The performance goes back whether or not the voice came: leaving
+    // performance mode gave up what the edit buffer held.
+    m->setMode(Motif::PerformanceMode);
+    performance.sendToSynth(m);
+    if (!received) {
+        progress.abort(QStringLiteral("Time out!"));
+        return false;
+    }
+    progress.step();
+
+    progress.message(QStringLiteral("Copying voice..."));
+    if (voice.count() > 0 && copy)
+        copy(voice);
+    MidiReceive();
+    progress.step();
+    return true;
+}
+
+// --- Dispatch ------------------------------------------------------------------
+
+bool Scenara::editorCommand(int id)
+{
+    if (id == VoiceCopier) {
+        v2p();
+        return true;
+    }
+    if (id >= CopyPart && id < CopyPart + Parts) {
+        copyPart(id - CopyPart);
+        return true;
+    }
+    if (id >= CopyPart + PasteOffset && id < CopyPart + Parts + PasteOffset) {
+        pastePart(id - CopyPart - PasteOffset);
+        return true;
+    }
+    if (id >= CopyPart + SwapOffset && id < CopyPart + Parts + SwapOffset) {
+        swapPart(id - CopyPart - SwapOffset);
+        return true;
+    }
+    if (effectClipboard(id)) {
+        copyEffect(id);
+        return true;
+    }
+    if (effectClipboard(id - PasteOffset)) {
+        pasteEffect(id - PasteOffset);
+        return true;
+    }
+    return false;
+}
