@@ -15,6 +15,7 @@
 #include "Motif.h"
 #include "MotifSysex.h"
 #include "PanelDlg.h"
+#include "PanelLayout.h"
 #include "Process.h"
 #include "Regalt.h"
 #include "TestSupport.h"
@@ -26,6 +27,7 @@
 #include <QTabBar>
 #include <QFile>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -886,4 +888,87 @@ TEST_F(RegaltTest, HelpCommandsAndTheProgramsPictures)
     EXPECT_FALSE(QPixmap(QStringLiteral("Regalt:splash_mo.png")).isNull());
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/Regalt/data/MasterEditor_MO.xml")));
     EXPECT_TRUE(wire().isEmpty());
+}
+
+// --- The layout ------------------------------------------------------------------
+
+namespace {
+
+// Addresses the master editor may write: the master's common block, the
+// zone blocks as far as their bytes are known, two system settings.
+bool vouched(unsigned int a)
+{
+    const unsigned int low = a & 0xFF;
+    if ((a & 0xFFFF00) == 0x330000)
+        return low <= 0x09 || (low >= 0x0D && low <= 0x12);
+    if ((a & 0xFFF0FF) == 0x320000 || (a & 0xFF0000) == 0x320000)
+        return ((a >> 8) & 0xFF) < 4 && low <= 0x0F && low != 0x06;
+    return a == 0x000000 || a == 0x000009;
+}
+
+} // namespace
+
+TEST_F(RegaltTest, TheLayoutFileKeepsItsFormat)
+{
+    QFile file(QStringLiteral(":/Regalt/data/MasterEditor_MO.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("<section title=\"MasterEditor\">\r\n"));
+    EXPECT_EQ(text.count("\n"), text.count("\r\n"));
+    EXPECT_FALSE(text.contains("<?xml"));
+    EXPECT_FALSE(text.contains("<!--"));
+
+    const QDomElement root = PanelLayout::findElement(motif.xml(), QStringLiteral("section"), QStringLiteral("title"), QStringLiteral("MasterEditor"));
+    ASSERT_FALSE(root.isNull());
+    QStringList sections;
+    for (QDomElement s = root.firstChildElement(); !s.isNull(); s = s.nextSiblingElement())
+        sections << s.attribute(QStringLiteral("name")) + QLatin1Char('=') + s.attribute(QStringLiteral("title"));
+    EXPECT_EQ(sections, (QStringList{"Master:System=System Settings", "Master:Selection=Master Selection", "Master:Common=Master Common",
+                                     "Master:Zone=xx"}));
+}
+
+TEST_F(RegaltTest, EveryControlWritesAVouchedAddressAndShowsTheInitialMaster)
+{
+    run(Regalt::Receive);
+    wire();
+    auto system = std::make_unique<Panel>(window.get(), &motif);
+    ASSERT_TRUE(system->loadSection(QStringLiteral("Master:System"), -1));
+    QList<Panel*> panels{window->selectionPanel(), common(), system.get()};
+    for (int z = 0; z < 4; ++z)
+        panels << zone(z);
+    QMap<QString, int> disabled;
+    for (Panel* p : panels) {
+        int count = 0;
+        for (MidiCtrl* c : p->controls()) {
+            const QString what = p->internalName() + QLatin1Char(' ') + c->title();
+            if (c->isUnvouched()) {
+                ++count;
+                EXPECT_FALSE(c->isEnabled()) << qPrintable(what);
+                continue;
+            }
+            if (c->bindingCount() == 0) {
+                EXPECT_EQ(c->title(), QStringLiteral("&Number"));
+                continue;
+            }
+            for (int i = 0; i < c->bindingCount(); ++i)
+                EXPECT_TRUE(vouched(c->binding(i).param.address())) << qPrintable(what) << " " << std::hex << c->binding(i).param.address();
+            if (p == system.get())
+                continue;
+            // The initial master's bytes are values the controls can show.
+            for (int i = 0; i < c->bindingCount(); ++i)
+                EXPECT_NE(c->binding(i).value, -1) << qPrintable(what);
+            if (auto* edit = qobject_cast<MidiEdit*>(c)) {
+                if (edit->isCombo()) {
+                    EXPECT_NE(edit->choice(), -1) << qPrintable(what);
+                } else {
+                    EXPECT_GE(edit->value(), edit->minimum()) << qPrintable(what);
+                    EXPECT_LE(edit->value(), edit->maximum()) << qPrintable(what);
+                }
+            }
+        }
+        disabled.insert(p->sectionName(), count);
+    }
+    EXPECT_EQ(disabled, (QMap<QString, int>{{"Master:System", 7}, {"Master:Selection", 0}, {"Master:Common", 0}, {"Master:Zone", 0}}));
+    EXPECT_EQ(zone(0)->getEdit(QStringLiteral("Octave"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(common()->getEdit(QStringLiteral("Knob Function"))->text(), QStringLiteral("Assign"));
 }
