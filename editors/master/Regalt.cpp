@@ -1,0 +1,242 @@
+#include "Regalt.h"
+#include "AbstractPanel.h"
+#include "BulkDump.h"
+#include "Clock.h"
+#include "MidiPatchEdit.h"
+#include "MidiStringEdit.h"
+#include "Motif.h"
+#include "Sysex.h"
+#include "VarArgs.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+constexpr unsigned int MasterEditBuffer = 0x7F00;
+
+} // namespace
+
+EditorTraits Regalt::masterTraits()
+{
+    EditorTraits t;
+    t.patchType = Motif::Master;
+    t.editBuffer = MasterEditBuffer;
+    t.mode = Motif::MasterMode;
+    t.modeQuestion = QStringLiteral("Do you want to switch to Master mode?");
+    t.timeout = 2000;
+    t.fallbackPatch = Patch();  // a second refusal leaves the selector alone
+    t.directFirstRequest = false;
+    t.colorScheme = 7;
+    t.layout = QStringLiteral(":/Regalt/data/MasterEditor_MO.xml");
+    t.selectionSection = QStringLiteral("Master:Selection");
+    t.selectionControlWidth = 170;
+    t.commonSection = QStringLiteral("Master:Common");
+    t.commonControlWidth = 170;
+    t.buttonGap = 17;
+    t.tabTitle = QStringLiteral("Master Parts");
+    t.pageSection = QStringLiteral("Master:Zone");
+    t.pages = Zones;
+    t.tabGap = 12;
+    t.systemSection = QStringLiteral("Master:System");
+    t.storeBankSet = QStringLiteral("MASTERS");
+    t.fileFilter = QStringLiteral("Master Files (*.mst);;");
+    t.openTitle = QStringLiteral("Load Master");
+    t.saveTitle = QStringLiteral("Save Master");
+    t.aboutPicture = QStringLiteral("Regalt:Regalt.png");
+    t.manual = QStringLiteral("%s/Regalt.pdf");
+    t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isMasterBank(bank); };
+    t.copySysexCommand = CopySysex;
+    t.systemCommand = SystemSettings;
+    t.keyboardCommand = Keyboard;
+    t.midiSetupCommand = MidiSetup;
+    t.autoconnectCommand = Autoconnect;
+    t.appearanceCommand = Appearance;
+    t.aboutCommand = About;
+    t.manualCommand = Manual;
+    t.readBanks = {{ReadUserBanks, QStringLiteral("USER_BANKS"), QStringLiteral("Receive User Banks"),
+                    QStringLiteral("Select user banks to receive:")}};
+    return t;
+}
+
+Regalt::Regalt(MidiDevice* device, QWidget* parent) : EditorWindow(device, masterTraits(), parent)
+{
+    buildWindow();
+}
+
+Regalt::~Regalt() = default;
+
+void Regalt::createCommands()
+{
+    createCommand(OpenFromFile, QStringLiteral("&Open from File..."), QKeySequence::Open, QStringLiteral("core:open.png"));
+    createCommand(SaveToFile, QStringLiteral("&Save to File..."), QKeySequence::Save, QStringLiteral("core:save.png"));
+    createCommand(Receive, QStringLiteral("&Receive from Synth"), QKeySequence(Qt::Key_F5), QStringLiteral("core:receive.png"));
+    createCommand(Store, QStringLiteral("Store"), QKeySequence(Qt::Key_F6), QStringLiteral("core:store.png"));
+    createCommand(StoreTo, QStringLiteral("Store &to..."), QKeySequence(), QStringLiteral("core:store.png"));
+    createCommand(Exit, QStringLiteral("E&xit"));
+    createCommand(Initialize, QStringLiteral("&Initialize Master"), "Ctrl+I", QStringLiteral("core:new.png"));
+    for (int z = 0; z < Zones; ++z) {
+        const QString text = VarArgs::format(QStringLiteral("Zone &%d"), z + 1);
+        createCommand(CopyZone + z, text);
+        createCommand(CopyZone + z + PasteOffset, text);
+        createCommand(CopyZone + z + SwapOffset, text);
+    }
+    createCommand(SystemSettings, QStringLiteral("&System Settings..."));
+    createCommand(Keyboard, QStringLiteral("&Keyboard"));
+    createCommand(CopySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
+    createCommand(MidiSetup, QStringLiteral("&MIDI Setup..."), "Ctrl+M", QStringLiteral("core:midi.png"));
+    createCommand(Autoconnect, QStringLiteral("Auto&connect"));
+    createCommand(Appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
+    createCommand(ReadUserBanks, QStringLiteral("&Read User Banks..."));
+    createCommand(About, QStringLiteral("&About"));
+    createCommand(Manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
+}
+
+void Regalt::createMenu()
+{
+    updateStyleSheets();
+    QMenuBar* bar = menuBar();
+    addCommands(bar->addMenu(QStringLiteral("&Master")), OpenFromFile, Exit);
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    addCommand(edit, Initialize);
+    edit->addSeparator();
+    addCommands(edit, QStringLiteral("&Copy"), CopyZone, CopyZone + Zones);
+    addCommands(edit, QStringLiteral("&Paste"), CopyZone + PasteOffset, CopyZone + Zones + PasteOffset);
+    addCommands(edit, QStringLiteral("&Swap"), CopyZone + SwapOffset, CopyZone + Zones + SwapOffset);
+    addCommands(edit, 62, CopySysex);
+    addCommands(bar->addMenu(QStringLiteral("&View")), SystemSettings, Keyboard);
+    addCommands(bar->addMenu(QStringLiteral("&Setup")), MidiSetup, ReadUserBanks);
+    addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
+}
+
+QList<int> Regalt::pasteAndSwapCommands() const
+{
+    QList<int> ids;
+    for (int z = 0; z < Zones; ++z)
+        ids << CopyZone + z + PasteOffset;
+    for (int z = 0; z < Zones; ++z)
+        ids << CopyZone + z + SwapOffset;
+    return ids;
+}
+
+QList<int> Regalt::initiallyDisabled() const
+{
+    return pasteAndSwapCommands();
+}
+
+void Regalt::initialise()
+{
+    if (Motif* m = motif())
+        m->initMaster();
+}
+
+bool Regalt::editorCommand(int id)
+{
+    if (id >= CopyZone && id < CopyZone + Zones)
+        copyZone(id - CopyZone);
+    else if (id >= CopyZone + PasteOffset && id < CopyZone + PasteOffset + Zones)
+        pasteZone(id - CopyZone - PasteOffset);
+    else if (id >= CopyZone + SwapOffset && id < CopyZone + SwapOffset + Zones)
+        swapZone(id - CopyZone - SwapOffset);
+    else
+        return false;
+    return true;
+}
+
+void Regalt::copyZone(int z)
+{
+    if (z < 0 || z >= Zones || !copyBlocks(m_zoneClipboard, {zoneAddress(z)}))
+        return;
+    enableCommands(pasteAndSwapCommands());
+}
+
+void Regalt::pasteZone(int z)
+{
+    if (z < 0 || z >= Zones)
+        return;
+    // A paste refused by the instrument re-reads nothing.
+    if (pasteBlocks(m_zoneClipboard, {zoneAddress(z)}))
+        MidiReceive();
+}
+
+void Regalt::swapZone(int z)
+{
+    const int source = m_zoneClipboard.position();
+    if (z < 0 || z >= Zones || source < 0 || source >= Zones)
+        return;
+    if (swapBlocks(m_zoneClipboard, m_swapBuffer, {zoneAddress(z)}, {zoneAddress(source)}))
+        MidiReceive();
+}
+
+QString Regalt::masterName()
+{
+    MidiStringEdit* name = m_selection.getStringEdit(QStringLiteral("Name"), 0);
+    return name ? name->text().trimmed() : QString();
+}
+
+void Regalt::enableZones(Sysex* message)
+{
+    if (!message || !message->hasData())
+        return;
+    const int value = message->getParameterData(MidiParam(ZonesSwitch, 1, false, false));
+    if (value == -1)
+        return;
+    m_tabs.setEnabled(value == 1);
+}
+
+void Regalt::OnSysex(Sysex* message, MidiSource source)
+{
+    enableZones(message);
+    EditorWindow::OnSysex(message, source);
+}
+
+void Regalt::OnPatchChange(Patch patch, MidiSource source)
+{
+    // The common rule re-reads on every change from the instrument; the
+    // master editor follows masters only, and never selects the shown one again.
+    MidiEditorWindow::OnPatchChange(patch, source);
+    Motif* m = motif();
+    const bool master = patch.isValid() && m && m->isMasterBank(patch.bank());
+    if (source == MidiSourceInstrument) {
+        if (master || !patch.isValid())
+            MidiReceive();
+        return;
+    }
+    if (!master)
+        return;
+    MidiPatchEdit* edit = patchEdit();
+    if (!edit || edit->patch().packed() != patch.packed())
+        selectPatch(patch);
+}
+
+void Regalt::onBanksReceived()
+{
+    for (const char* title : {"Voice", "Performance", "Multi"})
+        if (MidiPatchEdit* edit = m_common.getPatchEdit(QString::fromLatin1(title), 0))
+            edit->updateDisplay();
+    Sleep(3000);
+    if (Motif* m = motif())
+        m->setMode(Motif::MasterMode);
+}
+
+void Regalt::onMessage(int id, const QVariant& a, const QVariant& b)
+{
+    // A panel that is no zone page shows no menu, but the message still
+    // reaches the framework.
+    if (id == PanelContextMenuMessage && pageOf(AbstractPanel::fromVariant(a)) < 0) {
+        MidiEditorWindow::onMessage(id, a, b);
+        return;
+    }
+    EditorWindow::onMessage(id, a, b);
+}
+
+bool Regalt::acceptsFile(const BulkDump& dump, QString& why) const
+{
+    if (!EditorWindow::acceptsFile(dump, why))
+        return false;
+    if (dump.first()->address() != 0x0E0000u + MasterEditBuffer || dump.last()->address() != 0x0F0000u + MasterEditBuffer) {
+        why = QStringLiteral("The file holds no master.");
+        return false;
+    }
+    return true;
+}
