@@ -161,6 +161,8 @@ void Tambrel::createMenu()
     addCommands(bar->addMenu(QStringLiteral("&Drum Kit")), OpenFromFile, Exit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     addCommands(edit, Initialize, 14);
+    // The range ends on a free id: its separator stands before the submenus.
+    edit->addSeparator();
     addCommands(edit, QStringLiteral("&Copy"), CopyReverb, CopyControlSets);
     addCommands(edit, QStringLiteral("&Paste"), CopyReverb + PasteOffset, CopyControlSets + PasteOffset);
     addCommands(edit, 21, CopySysex);

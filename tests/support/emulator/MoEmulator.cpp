@@ -490,7 +490,11 @@ void MoEmulator::handleParameterRequest(const QByteArray& m)
         error(QStringLiteral("parameter request of unknown %1").arg(hex(address)));
         return;
     }
-    reply({parameterChange(address, value)}, false);
+    QByteArray change = parameterChange(address, value);
+    // A wider parameter answers with all its data bytes, first byte first.
+    for (int i = 1; i < m_parameterSizes.value(address, 1); ++i)
+        change.insert(change.size() - 1, char(qMax(0, parameter(address + unsigned(i))) & 0x7F));
+    reply({change}, false);
 }
 
 void MoEmulator::handleBulkRequest(const QByteArray& m)
