@@ -113,7 +113,9 @@ void Tambrel::buildKeyPanels()
     m_key2.init(this, QPoint(p.x(), p.y() + hc + 12), true);
     m_key2.setMargins(11, 55, 11, 10);
     m_key2.setControlWidth(85);
-    m_key2.loadSection(QStringLiteral("Drum:Key2"), -1, QString());
+    // A blank title until a key is chosen, so that the panel keeps room
+    // for the key's name in the window's size.
+    m_key2.loadSection(QStringLiteral("Drum:Key2"), -1, QStringLiteral(" "));
     m_key2.lower();
 
     addPanel(&m_keySelection);
