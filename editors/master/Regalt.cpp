@@ -40,6 +40,7 @@ EditorTraits Regalt::masterTraits()
     t.tabGap = 12;
     t.systemSection = QStringLiteral("Master:System");
     t.storeBankSet = QStringLiteral("MASTERS");
+    t.patchKind = QStringLiteral("master");
     t.fileFilter = QStringLiteral("Master Files (*.mst);;");
     t.openTitle = QStringLiteral("Load Master");
     t.saveTitle = QStringLiteral("Save Master");
@@ -155,7 +156,7 @@ void Regalt::pasteZone(int z)
     if (z < 0 || z >= Zones)
         return;
     // A paste refused by the instrument re-reads nothing.
-    if (pasteBlocks(m_zoneClipboard, {zoneAddress(z)}))
+    if (pasteBlocks(m_zoneClipboard, {zoneAddress(z)}) == BlocksSent)
         MidiReceive();
 }
 
@@ -164,7 +165,7 @@ void Regalt::swapZone(int z)
     const int source = m_zoneClipboard.position();
     if (z < 0 || z >= Zones || source < 0 || source >= Zones)
         return;
-    if (swapBlocks(m_zoneClipboard, m_swapBuffer, {zoneAddress(z)}, {zoneAddress(source)}))
+    if (swapBlocks(m_zoneClipboard, m_swapBuffer, {zoneAddress(z)}, {zoneAddress(source)}) == BlocksSent)
         MidiReceive();
 }
 
@@ -230,13 +231,3 @@ void Regalt::onMessage(int id, const QVariant& a, const QVariant& b)
     EditorWindow::onMessage(id, a, b);
 }
 
-bool Regalt::acceptsFile(const BulkDump& dump, QString& why) const
-{
-    if (!EditorWindow::acceptsFile(dump, why))
-        return false;
-    if (dump.first()->address() != 0x0E0000u + MasterEditBuffer || dump.last()->address() != 0x0F0000u + MasterEditBuffer) {
-        why = QStringLiteral("The file holds no master.");
-        return false;
-    }
-    return true;
-}

@@ -60,7 +60,6 @@ protected:
     QList<int> initiallyDisabled() const override;
     int pageCopyCommand(int page) const override { return CopyZone + page; }
     // Only a transfer to the master edit buffer is a master file.
-    bool acceptsFile(const BulkDump& dump, QString& why) const override;
 
 private:
     QList<int> pasteAndSwapCommands() const;

@@ -36,6 +36,7 @@ EditorTraits Scenara::performanceTraits()
     t.tabGap = 13;
     t.systemSection = QStringLiteral("Perf:System");
     t.storeBankSet = QStringLiteral("PERFORMANCES");
+    t.patchKind = QStringLiteral("performance");
     t.fileFilter = QStringLiteral("Performance Files (*.prf);;");
     t.openTitle = QStringLiteral("Load Performance");
     t.saveTitle = QStringLiteral("Save Performance");

@@ -499,8 +499,10 @@ void MoEmulator::handleParameterRequest(const QByteArray& m)
     reply({answer}, false);
 }
 
-int MoEmulator::parameterSize(unsigned int address)
+int MoEmulator::parameterSize(unsigned int address) const
 {
+    if (m_parameterSizes.contains(address))
+        return m_parameterSizes.value(address);
     // The effect types of the voice and drum kit edit buffers: two bytes.
     const unsigned hi = address >> 16;
     const unsigned mid = (address >> 8) & 0xFF;

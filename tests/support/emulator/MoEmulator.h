@@ -80,8 +80,11 @@ public:
     // The value of a parameter as the memory holds it, or -1.
     int parameter(unsigned int address) const;
     // Bytes of the parameter at an address as a parameter request answers it.
-    static int parameterSize(unsigned int address);
+    int parameterSize(unsigned int address) const;
     int mode() const { return parameter(0x0A0001); }
+    // A parameter of more than one data byte (an effect type), which a
+    // parameter request then answers whole; others answer one byte.
+    void setParameterSize(unsigned int address, int size) { m_parameterSizes[address] = size; }
     int storeCount() const { return m_storeCount; }
     // User memory as of the last store command.
     QList<QByteArray> storedSlot(unsigned int code) const { return m_stored.value(code); }
@@ -142,6 +145,7 @@ private:
     // Block address -> data size, per slot type, from the initial patches.
     QMap<unsigned int, int> m_blockSizes[5];
     QMap<unsigned int, int> m_system;
+    QMap<unsigned int, int> m_parameterSizes;
     int m_storeCount = 0;
 
     // The bulk transfer being received.

@@ -1,0 +1,405 @@
+#include "Tambrel.h"
+#include "BulkDump.h"
+#include "EffectParameterNames.h"
+#include "ItemList.h"
+#include "MidiEdit.h"
+#include "MidiMessage.h"
+#include "Motif.h"
+#include "MotifSysex.h"
+#include "VarArgs.h"
+
+#include <QMenuBar>
+
+namespace {
+
+unsigned int effectAddress(int copyId)
+{
+    switch (copyId) {
+    case Tambrel::CopyReverb: return 0x460100;
+    case Tambrel::CopyChorus: return 0x460200;
+    case Tambrel::CopyInsertA: return 0x460300;
+    case Tambrel::CopyInsertB: return 0x460400;
+    case Tambrel::CopyControlSets: return 0x460500;
+    default: return 0;
+    }
+}
+
+// Marks the key panels busy for the life of a scope.
+class BusyFlag
+{
+public:
+    explicit BusyFlag(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~BusyFlag() { m_flag = m_was; }
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
+} // namespace
+
+EditorTraits Tambrel::drumTraits()
+{
+    EditorTraits t;
+    t.patchType = 1;
+    t.editBuffer = 0x2F00;
+    t.mode = 0;
+    t.modeQuestion = QStringLiteral("Do you want to switch to Voice mode?");
+    t.timeout = 3500;
+    t.fallbackPatch = Patch(static_cast<unsigned short>(0x3F28), 0);
+    t.directFirstRequest = true;
+    t.colorScheme = 6;
+    t.layout = QStringLiteral(":/Tambrel/data/DrumEditor_MO.xml");
+    t.selectionSection = QStringLiteral("Drum:Selection");
+    t.selectionControlWidth = 140;
+    t.selectionPadding = QPoint(6, 2);
+    t.commonSection = QStringLiteral("Drum:Common");
+    t.commonControlWidth = 104;
+    t.buttonGap = 9;
+    // No tab panel: the key panels stand in its place.
+    t.systemSection = QStringLiteral("Drum:System");
+    t.storeBankSet = QStringLiteral("DRUMS_USER");
+    t.patchKind = QStringLiteral("drum kit");
+    t.fileFilter = QStringLiteral("Drum Kit Files (*.drm);;");
+    t.openTitle = QStringLiteral("Load Drum Kit");
+    t.saveTitle = QStringLiteral("Save Drum Kit");
+    t.aboutPicture = QStringLiteral("Tambrel:Tambrel.png");
+    t.manual = QStringLiteral("%s/Tambrel.pdf");
+    t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isDrumBank(bank); };
+    t.copySysexCommand = CopySysex;
+    t.systemCommand = SystemSettings;
+    t.keyboardCommand = Keyboard;
+    t.midiSetupCommand = MidiSetup;
+    t.autoconnectCommand = Autoconnect;
+    t.appearanceCommand = Appearance;
+    t.aboutCommand = About;
+    t.manualCommand = Manual;
+    t.readBanks = {{ReadUserDrumKits, QStringLiteral("DRUMS_USER"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")}};
+    return t;
+}
+
+Tambrel::Tambrel(MidiDevice* device, QWidget* parent)
+    : EditorWindow(device, drumTraits(), parent), m_keySelection(this, device), m_key(this, device), m_key2(this, device),
+      m_keyTimer([this] { keyTimerExpired(); }, this)
+{
+    buildWindow();
+    buildKeyPanels();
+}
+
+Tambrel::~Tambrel()
+{
+    m_keyTimer.stop();
+}
+
+void Tambrel::buildKeyPanels()
+{
+    const QRect client = clientRect();
+    const QPoint p(client.left() + 14, client.top() + 17);
+    const int ws = m_selection.geometry().width();
+    const int hs = m_selection.geometry().height();
+    const int wc = m_common.geometry().width();
+    const int hc = m_common.geometry().height();
+
+    m_keySelection.init(this, QPoint(p.x(), p.y() + hs + 70), true);
+    m_keySelection.setMargins(10, 5, 10, 7);
+    m_keySelection.loadSection(QStringLiteral("Drum:KeySelection"), -1, QString());
+    if (MidiEdit* selector = keyEdit())
+        connect(selector, &MidiCtrl::valueChanged, this, &Tambrel::newKeySelected);
+
+    m_key.init(this, QPoint(p.x() + 9, p.y() + hc + 35), false);
+    m_key.setMargins(2, 2, 2, 2);
+    m_key.setControlWidth(85);
+    m_key.loadSection(QStringLiteral("Drum:Key"), -1, QString());
+
+    m_key2.init(this, QPoint(p.x(), p.y() + hc + 12), true);
+    m_key2.setMargins(11, 55, 11, 10);
+    m_key2.setControlWidth(85);
+    // A blank title until a key is chosen, so that the panel keeps room
+    // for the key's name in the window's size.
+    m_key2.loadSection(QStringLiteral("Drum:Key2"), -1, QStringLiteral(" "));
+    m_key2.lower();
+
+    addPanel(&m_keySelection);
+    addPanel(&m_key);
+    addPanel(&m_key2);
+    setFixedSize(ws + wc + 40, hc + m_key2.geometry().height() + 68);
+}
+
+void Tambrel::createCommands()
+{
+    createCommand(OpenFromFile, QStringLiteral("&Open from File..."), QKeySequence::Open, QStringLiteral("core:open.png"));
+    createCommand(SaveToFile, QStringLiteral("&Save to File..."), QKeySequence::Save, QStringLiteral("core:save.png"));
+    createCommand(Receive, QStringLiteral("&Receive from Synth"), QKeySequence(Qt::Key_F5), QStringLiteral("core:receive.png"));
+    createCommand(Store, QStringLiteral("Store"), QKeySequence(Qt::Key_F6), QStringLiteral("core:store.png"));
+    createCommand(StoreTo, QStringLiteral("Store &to..."), QKeySequence(), QStringLiteral("core:store.png"));
+    createCommand(Exit, QStringLiteral("E&xit"));
+    createCommand(Initialize, QStringLiteral("&Initialize Drum Kit"), QKeySequence(), QStringLiteral("core:new.png"));
+    createCommand(CopyKey, QStringLiteral("Copy Key"), QKeySequence::Copy);
+    createCommand(PasteKey, QStringLiteral("Paste Key"), QKeySequence::Paste);
+    createCommand(SwapKey, QStringLiteral("Swap Key"), QKeySequence(tr("Ctrl+B")));
+    const struct {
+        int id;
+        const char* text;
+    } effects[] = {{CopyReverb, "&Reverb"}, {CopyChorus, "&Chorus"}, {CopyInsertA, "Insert Effect &1"}, {CopyInsertB, "Insert Effect &2"},
+                   {CopyControlSets, "Control &Sets"}};
+    for (const auto& e : effects) {
+        createCommand(e.id, QString::fromLatin1(e.text));
+        createCommand(e.id + PasteOffset, QString::fromLatin1(e.text));
+    }
+    createCommand(CopySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
+    createCommand(SystemSettings, QStringLiteral("&System Settings..."));
+    createCommand(Keyboard, QStringLiteral("&Keyboard"));
+    createCommand(ReadUserDrumKits, QStringLiteral("&Read User Drum Kits..."));
+    createCommand(MidiSetup, QStringLiteral("&MIDI Setup..."), QKeySequence(tr("Ctrl+M")), QStringLiteral("core:midi.png"));
+    createCommand(Autoconnect, QStringLiteral("Auto&connect"));
+    createCommand(Appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
+    createCommand(Manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
+    createCommand(About, QStringLiteral("&About"));
+}
+
+void Tambrel::createMenu()
+{
+    updateStyleSheets();
+    QMenuBar* bar = menuBar();
+    addCommands(bar->addMenu(QStringLiteral("&Drum Kit")), OpenFromFile, Exit);
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    addCommands(edit, Initialize, 14);
+    // The range ends on a free id: its separator stands before the submenus.
+    edit->addSeparator();
+    addCommands(edit, QStringLiteral("&Copy"), CopyReverb, CopyControlSets);
+    addCommands(edit, QStringLiteral("&Paste"), CopyReverb + PasteOffset, CopyControlSets + PasteOffset);
+    addCommands(edit, 21, CopySysex);
+    addCommands(bar->addMenu(QStringLiteral("&View")), SystemSettings, Keyboard);
+    addCommands(bar->addMenu(QStringLiteral("&Setup")), MidiSetup, 31);
+    addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
+}
+
+QList<int> Tambrel::initiallyDisabled() const
+{
+    return {CopyReverb + PasteOffset, CopyChorus + PasteOffset, CopyInsertA + PasteOffset, CopyInsertB + PasteOffset,
+            CopyControlSets + PasteOffset};
+}
+
+void Tambrel::initialise()
+{
+    if (Motif* m = motif())
+        m->initDrumVoice(editBuffer());
+}
+
+void Tambrel::initDevice()
+{
+    if (Motif* m = motif())
+        m->updateRcvChannel();
+}
+
+void Tambrel::onLoadWindow()
+{
+    selectKey(36);
+    EditorWindow::onLoadWindow();
+}
+
+// --- Key selection ---------------------------------------------------------
+
+MidiEdit* Tambrel::keyEdit() const
+{
+    return qobject_cast<MidiEdit*>(m_keySelection.controls().value(0));
+}
+
+int Tambrel::currentIndex() const
+{
+    const int i = m_currentKey - FirstKey;
+    return i >= 0 && i <= LastKey - FirstKey ? i : -1;
+}
+
+void Tambrel::OnMidiMessage(const MidiMessage& message, MidiSource source)
+{
+    if (message.isNoteOn()) {
+        m_keyTimer.stop();
+        m_pendingKey = message.data1();
+        m_keyTimer.start(NoteDelay);
+    }
+    EditorWindow::OnMidiMessage(message, source);
+}
+
+void Tambrel::newKeySelected(MidiCtrl*, int value, int)
+{
+    m_keyTimer.stop();
+    m_pendingKey = value;
+    m_keyTimer.start(SelectorDelay);
+}
+
+void Tambrel::keyTimerExpired()
+{
+    // The timer can fall due inside a wait of the key panels' own re-read;
+    // rebuilding them then would pull their controls away under it.
+    if (m_keyBusy) {
+        m_keyDeferred = true;
+        return;
+    }
+    {
+        BusyFlag busy(m_keyBusy);
+        if (selectKey(m_pendingKey)) {
+            const int i = currentIndex();
+            if (m_device && m_device->isConnected())
+                applyWaveMemory(m_device->syncParamRequest(MidiParam(unsigned(DRUM_KEY_PART(i, 0)) + 1, 1, false, false), 500));
+            m_key.MidiReceive();
+            m_key2.MidiReceive();
+        }
+    }
+    if (m_keyDeferred) {
+        m_keyDeferred = false;
+        if (!m_keyTimer.isActive())
+            keyTimerExpired();
+    }
+}
+
+void Tambrel::pointKeyPanels(int index, const QString& title)
+{
+    BusyFlag busy(m_keyBusy);
+    m_key.loadSection(QStringLiteral("Drum:Key"), index, QString());
+    m_key2.loadSection(QStringLiteral("Drum:Key2"), index, title);
+}
+
+bool Tambrel::selectKey(int note)
+{
+    MidiEdit* selector = keyEdit();
+    if (!selector || note == m_currentKey)
+        return false;
+    selector->setValue(note);
+    m_currentKey = note;
+    const QString title = VarArgs::format(QStringLiteral("Drum Key %s"), ItemList::noteName(note));
+    const int i = currentIndex();
+    if (i < 0) {
+        pointKeyPanels(-1, title);
+        m_key.resetValues();
+        m_key2.resetValues();
+        return false;
+    }
+    pointKeyPanels(i, title);
+    enableCommands({CopyKey});
+    enableCommands({PasteKey, SwapKey}, !m_keyClipboard.isEmpty());
+    m_key.repaint();
+    m_key2.repaint();
+    return true;
+}
+
+void Tambrel::applyWaveMemory(int value)
+{
+    if (value == -1)
+        return;
+    MidiEdit* wave = m_key.getEdit(QStringLiteral("&Wave"), 0);
+    if (!wave)
+        return;
+    if (value == 0)
+        wave->setItems(QStringLiteral("DrumWaveList"), 1, -1);
+    else if (value == 2)
+        wave->setItems(QStringLiteral("UserWaveList"), 0, -1);
+    wave->refreshItems();
+}
+
+void Tambrel::OnSysex(Sysex* message, MidiSource source)
+{
+    if (!message)
+        return;
+    const int i = currentIndex();
+    if (i >= 0)
+        applyWaveMemory(message->getParameterData(MidiParam(unsigned(DRUM_KEY_PART(i, 0)) + 1, 1, false, false)));
+    EditorWindow::OnSysex(message, source);
+}
+
+void Tambrel::OnLoadPanel(Panel* panel)
+{
+    if (!panel || panel->internalName() != QLatin1String("Drum:Controllers|-1"))
+        return;
+    EffectParameterNames::changeTableTexts(m_device, QStringLiteral("CTRL_DEST"), 0x460300, QStringLiteral("InsA"), 4, 16);
+    EffectParameterNames::changeTableTexts(m_device, QStringLiteral("CTRL_DEST"), 0x460400, QStringLiteral("InsB"), 20, 16);
+}
+
+// --- Clipboards ------------------------------------------------------------
+
+QList<unsigned int> Tambrel::keyBlocks(int index)
+{
+    QList<unsigned int> a;
+    for (int kind = 0; kind < 5; ++kind)
+        a << unsigned(DRUM_KEY_PART(index, kind));
+    return a;
+}
+
+void Tambrel::copyKey()
+{
+    const int i = currentIndex();
+    if (i < 0 || !copyBlocks(m_keyClipboard, keyBlocks(i), KeyTimeout, true))
+        return;
+    enableCommands({PasteKey, SwapKey});
+}
+
+void Tambrel::pasteKey()
+{
+    const int i = currentIndex();
+    if (i < 0 || m_keyClipboard.isEmpty())
+        return;
+    // Re-read whether or not the kit went out, so the panels show what the
+    // instrument holds; a reply lacking the key sends nothing at all.
+    if (pasteBlocks(m_keyClipboard, keyBlocks(i), KeyTimeout) != BlockMissing)
+        MidiReceive();
+}
+
+void Tambrel::swapKey()
+{
+    const int target = currentIndex();
+    const int source = m_keyClipboard.position();
+    if (target < 0 || source < 0 || source > LastKey - FirstKey)
+        return;
+    if (swapBlocks(m_keyClipboard, m_swapBuffer, keyBlocks(target), keyBlocks(source), KeyTimeout) == BlocksSent)
+        MidiReceive();
+}
+
+BlockClipboard* Tambrel::effectClipboard(int copyId)
+{
+    switch (copyId) {
+    case CopyReverb: return &m_reverbClipboard;
+    case CopyChorus: return &m_chorusClipboard;
+    case CopyInsertA:
+    case CopyInsertB: return &m_insertEffectClipboard;
+    case CopyControlSets: return &m_controlSetsClipboard;
+    default: return nullptr;
+    }
+}
+
+void Tambrel::copyEffect(int id)
+{
+    BlockClipboard* clip = effectClipboard(id);
+    const int timeout = id == CopyControlSets ? ControlSetsCopyTimeout : EffectTimeout;
+    if (!clip || !copyBlocks(*clip, {effectAddress(id)}, timeout, true))
+        return;
+    if (id == CopyInsertA || id == CopyInsertB)
+        enableCommands({CopyInsertA + PasteOffset, CopyInsertB + PasteOffset});
+    else
+        enableCommands({id + PasteOffset});
+}
+
+void Tambrel::pasteEffect(int id)
+{
+    BlockClipboard* clip = effectClipboard(id);
+    if (clip && pasteBlocks(*clip, {effectAddress(id)}, EffectTimeout) == BlocksSent)
+        MidiReceive();
+}
+
+bool Tambrel::editorCommand(int id)
+{
+    switch (id) {
+    case CopyKey: copyKey(); return true;
+    case PasteKey: pasteKey(); return true;
+    case SwapKey: swapKey(); return true;
+    default: break;
+    }
+    if (effectClipboard(id)) {
+        copyEffect(id);
+        return true;
+    }
+    if (effectClipboard(id - PasteOffset)) {
+        pasteEffect(id - PasteOffset);
+        return true;
+    }
+    return false;
+}
