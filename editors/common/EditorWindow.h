@@ -48,6 +48,24 @@ struct EditorTraits {
     // Command ids of the shared commands of this editor.
     int copySysexCommand = -1, systemCommand = -1, keyboardCommand = -1, midiSetupCommand = -1, autoconnectCommand = -1,
         appearanceCommand = -1, aboutCommand = -1, manualCommand = -1;
+    // The program's name gives its about picture and its manual beside
+    // the executable ("Name:Name.png", "%s/Name.pdf").
+    void setProgram(const QString& product)
+    {
+        aboutPicture = product + u':' + product + QStringLiteral(".png");
+        manual = QStringLiteral("%s/") + product + QStringLiteral(".pdf");
+    }
+    void setSharedCommands(int copySysex, int system, int keyboard, int midiSetup, int autoconnect, int appearance, int about, int manual)
+    {
+        copySysexCommand = copySysex;
+        systemCommand = system;
+        keyboardCommand = keyboard;
+        midiSetupCommand = midiSetup;
+        autoconnectCommand = autoconnect;
+        appearanceCommand = appearance;
+        aboutCommand = about;
+        manualCommand = manual;
+    }
     struct ReadBanks {
         int command;
         QString bankSet, title, prompt;

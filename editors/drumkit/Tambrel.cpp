@@ -63,17 +63,9 @@ EditorTraits Tambrel::drumTraits()
     t.fileFilter = QStringLiteral("Drum Kit Files (*.drm);;");
     t.openTitle = QStringLiteral("Load Drum Kit");
     t.saveTitle = QStringLiteral("Save Drum Kit");
-    t.aboutPicture = QStringLiteral("Tambrel:Tambrel.png");
-    t.manual = QStringLiteral("%s/Tambrel.pdf");
+    t.setProgram(QStringLiteral("Tambrel"));
     t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isDrumBank(bank); };
-    t.copySysexCommand = CopySysex;
-    t.systemCommand = SystemSettings;
-    t.keyboardCommand = Keyboard;
-    t.midiSetupCommand = MidiSetup;
-    t.autoconnectCommand = Autoconnect;
-    t.appearanceCommand = Appearance;
-    t.aboutCommand = About;
-    t.manualCommand = Manual;
+    t.setSharedCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
     t.readBanks = {{ReadUserDrumKits, QStringLiteral("DRUMS_USER"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")}};
     return t;
 }

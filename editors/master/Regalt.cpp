@@ -44,17 +44,9 @@ EditorTraits Regalt::masterTraits()
     t.fileFilter = QStringLiteral("Master Files (*.mst);;");
     t.openTitle = QStringLiteral("Load Master");
     t.saveTitle = QStringLiteral("Save Master");
-    t.aboutPicture = QStringLiteral("Regalt:Regalt.png");
-    t.manual = QStringLiteral("%s/Regalt.pdf");
+    t.setProgram(QStringLiteral("Regalt"));
     t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isMasterBank(bank); };
-    t.copySysexCommand = CopySysex;
-    t.systemCommand = SystemSettings;
-    t.keyboardCommand = Keyboard;
-    t.midiSetupCommand = MidiSetup;
-    t.autoconnectCommand = Autoconnect;
-    t.appearanceCommand = Appearance;
-    t.aboutCommand = About;
-    t.manualCommand = Manual;
+    t.setSharedCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
     t.readBanks = {{ReadUserBanks, QStringLiteral("USER_BANKS"), QStringLiteral("Receive User Banks"),
                     QStringLiteral("Select user banks to receive:")}};
     return t;

@@ -40,17 +40,9 @@ EditorTraits Scenara::performanceTraits()
     t.fileFilter = QStringLiteral("Performance Files (*.prf);;");
     t.openTitle = QStringLiteral("Load Performance");
     t.saveTitle = QStringLiteral("Save Performance");
-    t.aboutPicture = QStringLiteral("Scenara:Scenara.png");
-    t.manual = QStringLiteral("%s/Scenara.pdf");
+    t.setProgram(QStringLiteral("Scenara"));
     t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isPerformanceBank(bank); };
-    t.copySysexCommand = CopySysex;
-    t.systemCommand = SystemSettings;
-    t.keyboardCommand = Keyboard;
-    t.midiSetupCommand = MidiSetup;
-    t.autoconnectCommand = Autoconnect;
-    t.appearanceCommand = Appearance;
-    t.aboutCommand = About;
-    t.manualCommand = Manual;
+    t.setSharedCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
     t.readBanks = {
         {ReadVoices, QStringLiteral("VOICES_USER_ALL"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")},
         {ReadPerformances, QStringLiteral("PERFORMANCES"), QStringLiteral("Receive Performances"),

@@ -49,17 +49,9 @@ EditorTraits Sonavel::voiceTraits()
     t.openTitle = QStringLiteral("Load Voice");
     t.saveTitle = QStringLiteral("Save Voice");
     t.patchKind = QStringLiteral("voice");
-    t.aboutPicture = QStringLiteral("Sonavel:Sonavel.png");
-    t.manual = QStringLiteral("%s/Sonavel.pdf");
+    t.setProgram(QStringLiteral("Sonavel"));
     t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isVoiceBank(bank); };
-    t.copySysexCommand = CopySysex;
-    t.systemCommand = SystemSettings;
-    t.keyboardCommand = Keyboard;
-    t.midiSetupCommand = MidiSetup;
-    t.autoconnectCommand = Autoconnect;
-    t.appearanceCommand = Appearance;
-    t.aboutCommand = About;
-    t.manualCommand = Manual;
+    t.setSharedCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
     t.readBanks = {{ReadUserVoices, QStringLiteral("VOICES_USER"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")}};
     return t;
 }
