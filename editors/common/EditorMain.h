@@ -14,6 +14,21 @@ struct EditorProgram {
     QString splash;                  // "Sonavel:splash_mo.png"
     std::function<int()> initResources;   // the program's own resource tree
     std::function<MidiEditorWindow*(MidiDevice*)> createWindow;
+
+    // An editor whose pictures live in ":/<product>/images" under the
+    // prefix "<product>", with the splash "<product>:splash_mo.png".
+    static EditorProgram named(const QString& product, std::function<int()> initResources,
+        std::function<MidiEditorWindow*(MidiDevice*)> createWindow)
+    {
+        EditorProgram p;
+        p.product = product;
+        p.imagePrefix = product;
+        p.imageFolder = QStringLiteral(":/") + product + QStringLiteral("/images");
+        p.splash = product + QStringLiteral(":splash_mo.png");
+        p.initResources = std::move(initResources);
+        p.createWindow = std::move(createWindow);
+        return p;
+    }
 };
 
 // The start-up every editor shares: one instance per program (a second

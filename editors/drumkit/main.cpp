@@ -5,12 +5,6 @@ int qInitResources_Tambrel();
 
 int main(int argc, char** argv)
 {
-    EditorProgram program;
-    program.product = QStringLiteral("Tambrel");
-    program.imagePrefix = QStringLiteral("Tambrel");
-    program.imageFolder = QStringLiteral(":/Tambrel/images");
-    program.splash = QStringLiteral("Tambrel:splash_mo.png");
-    program.initResources = [] { return qInitResources_Tambrel(); };
-    program.createWindow = [](MidiDevice* device) -> MidiEditorWindow* { return new Tambrel(device); };
-    return runEditor(argc, argv, program);
+    return runEditor(argc, argv,
+        EditorProgram::named(QStringLiteral("Tambrel"), &qInitResources_Tambrel, [](MidiDevice* device) -> MidiEditorWindow* { return new Tambrel(device); }));
 }
