@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Containers.h"
+
+#include <QString>
+
+class XS_Waveform;
+
+// One waveform bank of a document (1 "USR", 2 "FL1", 3 "FL2"; 0 for ids
+// outside the model's table). A waveform's list position is its slot.
+// The bank owns its waveforms, empty slots included.
+class XS_WaveBank
+{
+public:
+    explicit XS_WaveBank(int id);
+    ~XS_WaveBank();
+
+    XS_WaveBank(const XS_WaveBank&) = delete;
+    XS_WaveBank& operator=(const XS_WaveBank&) = delete;
+
+    int id() const { return m_id; }
+    // Waveforms with data.
+    int count() const;
+    // Position of the last waveform with data, or -1.
+    int lastIndex() const;
+
+    VectorEx<XS_Waveform*> waves;
+
+private:
+    int m_id;
+};
+
+// The waveform banks of a document, in the order they were created.
+class XS_Waves
+{
+public:
+    XS_Waves();
+    ~XS_Waves();
+
+    XS_Waves(const XS_Waves&) = delete;
+    XS_Waves& operator=(const XS_Waves&) = delete;
+
+    // Waveforms with data in every bank.
+    int count() const;
+    // The n-th waveform with data, bank by bank, or null.
+    XS_Waveform* getByIndex(int n) const;
+    // The first waveform of that id, with data or not, or null.
+    XS_Waveform* lookupWave(int id) const;
+    XS_WaveBank* getBank(int id) const;
+    XS_WaveBank* createBank(int id);
+    // Empties every waveform; the slots stay.
+    void deleteData();
+    // The id of the first waveform with data of the same name and total
+    // size whose id is not excluded, or 0.
+    int findSimilar(XS_Waveform* waveform, ints* excluded) const;
+    // Adds the waveform to the bank of its id, or merges it into the one
+    // of its id. Takes the waveform over in every case: a waveform that is
+    // not kept is deleted. False for id 0 or when memory runs out.
+    bool addWave(const QString& model, XS_Waveform* waveform);
+
+    const VectorEx<XS_WaveBank*>& banks() const { return m_banks; }
+
+private:
+    bool holds(const XS_Waveform* waveform) const;
+
+    VectorEx<XS_WaveBank*> m_banks;
+};
