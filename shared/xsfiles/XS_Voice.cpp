@@ -1,4 +1,5 @@
 #include "XS_Voice.h"
+#include "XS_Waveform.h"
 
 #include "Archive.h"
 #include "DeviceTable.h"
@@ -29,46 +30,19 @@ bool hasWideElements(const QString& model)
     return model == QLatin1String("S90 XS") || model == QLatin1String("Motif XF");
 }
 
-// The user waveform banks of a model: wave memory, first id, number of ids.
-struct WaveBankRange {
-    int memory;
-    int first;
-    int count;
-};
-
-QList<WaveBankRange> waveBanks(const QString& model)
-{
-    if (model == QLatin1String("Motif XS"))
-        return {{1, 1, 1024}};
-    if (model == QLatin1String("Motif XF"))
-        return {{1, 1, 128}, {2, 129, 2048}, {3, 2177, 2048}};
-    return {};
-}
-
 // Wave memory and wave number of a waveform id; both 0 outside the model's
 // ranges.
 void waveformLocation(const QString& model, int id, int& memory, int& number)
 {
-    memory = 0;
-    number = 0;
-    for (const WaveBankRange& range : waveBanks(model)) {
-        if (id >= range.first && id < range.first + range.count) {
-            memory = range.memory;
-            number = id - range.first + 1;
-            return;
-        }
-    }
+    memory = XS_Waveform::BankOf(id, model);
+    number = memory ? XS_Waveform::NumberOf(id, model) : 0;
 }
 
 // The waveform id of a wave memory and number; 0 when they name none, a
 // number outside its bank included (it would name a waveform of another bank).
 int waveformId(const QString& model, int memory, int number)
 {
-    for (const WaveBankRange& range : waveBanks(model)) {
-        if (range.memory == memory)
-            return number >= 1 && number <= range.count ? range.first + number - 1 : 0;
-    }
-    return 0;
+    return XS_Waveform::MakeId(memory, number, model);
 }
 
 int byteAt(const Buffer& data, int pos)
