@@ -2,6 +2,7 @@
 // cables, in virtual time: the bytes each command puts on the wire, what the
 // instrument holds afterwards, and the debounced key selection.
 #include "BankMenu.h"
+#include "MotifMessages.h"
 #include "BulkDump.h"
 #include "DeviceTable.h"
 #include "EmulatorRig.h"
@@ -28,27 +29,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray header(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkHeader(code);
-    return m.bytes();
-}
-
-QByteArray footer(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkFooter(code);
-    return m.bytes();
-}
-
-QByteArray request(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkRequest(code);
-    return m.bytes();
-}
 
 QByteArray block(unsigned int address, const QByteArray& data)
 {

@@ -2,6 +2,7 @@
 // in virtual time, driven as a user would: the exact traffic of every
 // command, what the instrument holds afterwards and what the panels show.
 #include "AbstractPanel.h"
+#include "MotifMessages.h"
 #include "BankMenu.h"
 #include "BankSelectDlg.h"
 #include "BulkDump.h"
@@ -37,27 +38,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray header(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkHeader(code);
-    return m.bytes();
-}
-
-QByteArray footer(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkFooter(code);
-    return m.bytes();
-}
-
-QByteArray request(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkRequest(code);
-    return m.bytes();
-}
 
 QByteArray change(unsigned int address, int value, int size = 1)
 {

@@ -2,6 +2,7 @@
 // cables, in virtual time: what every command puts on the wire, what the
 // instrument holds afterwards, and what the window shows.
 #include "BankMenu.h"
+#include "MotifMessages.h"
 #include "BulkDump.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
@@ -28,27 +29,6 @@
 int qInitResources_Scenara();
 
 namespace {
-
-QByteArray header(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkHeader(code);
-    return m.bytes();
-}
-
-QByteArray footer(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkFooter(code);
-    return m.bytes();
-}
-
-QByteArray request(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkRequest(code);
-    return m.bytes();
-}
 
 QByteArray change(unsigned int address, int size, int value)
 {

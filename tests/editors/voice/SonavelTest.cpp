@@ -3,6 +3,7 @@
 // reaches the instrument byte for byte, what the instrument then holds and
 // what the window shows.
 #include "BankMenu.h"
+#include "MotifMessages.h"
 #include "BulkDump.h"
 #include "DeviceTable.h"
 #include "EmulatorRig.h"
@@ -30,27 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray header(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkHeader(code);
-    return m.bytes();
-}
-
-QByteArray footer(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkFooter(code);
-    return m.bytes();
-}
-
-QByteArray request(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkRequest(code);
-    return m.bytes();
-}
 
 QByteArray change(unsigned int address, int size, int value)
 {

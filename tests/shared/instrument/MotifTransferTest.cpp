@@ -2,6 +2,7 @@
 // virtual time: the exact bytes each operation puts on the wire, what the
 // instrument ends up holding, and how each fault of the wire is handled.
 #include "BulkDump.h"
+#include "MotifMessages.h"
 #include "EmulatorRig.h"
 #include "MidiClient.h"
 #include "Motif.h"
@@ -20,27 +21,6 @@ QList<QByteArray> bytesOf(const BulkDump& dump, int from = 0, int to = -1)
     for (int i = from; i < to; ++i)
         out.append(dump.at(i)->bytes());
     return out;
-}
-
-QByteArray header(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkHeader(code);
-    return m.bytes();
-}
-
-QByteArray footer(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkFooter(code);
-    return m.bytes();
-}
-
-QByteArray request(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkRequest(code);
-    return m.bytes();
 }
 
 // Counts what reaches the device's clients.
