@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "BankSelectDlg.h"
 #include "BankSet.h"
+#include "ES_Document.h"
 #include "Helpers.h"
 #include "Library.h"
 #include "LibraryDocView.h"
@@ -19,8 +20,10 @@
 #include "ParamSearchDlg.h"
 #include "PatchGroup.h"
 #include "PreferencesDlg.h"
+#include "ProgressDlg.h"
 #include "Process.h"
 #include "TreeCtrl.h"
+#include "TypePatchGroup.h"
 #include "VarArgs.h"
 #include "VoicesListView.h"
 #include "WaitCursor.h"
@@ -37,6 +40,7 @@
 #include <QTextStream>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -364,8 +368,6 @@ void Quorvel::onUpdateUi()
     enableCommand(CmdSave, hasView);
     for (int id : {CmdSaveAs, CmdClose, CmdCloseAll, CmdImportNative, CmdExportNames})
         showCommand(id, hasView);
-    // The native import is not there yet.
-    enableCommand(CmdImportNative, false);
     enableCommand(CmdUndo, canUndo);
     enableCommand(CmdRedo, canRedo);
     enableCommand(CmdTransmitAll, hasView && kind == 0);
@@ -435,7 +437,7 @@ void Quorvel::onCommand(int id)
         case CmdSaveAs: doc->saveAs(); return;
         case CmdClose: doc->close(); return;
         case CmdCloseAll: closeAll(); return;
-        case CmdImportNative: return; // the native import comes later
+        case CmdImportNative: ImportNativeFile(); return;
         case CmdExportNames: exportNames(); return;
         case CmdUndo: doc->undo(); return;
         case CmdRedo: doc->redo(); return;
@@ -712,4 +714,174 @@ void Quorvel::editPatch()
     // Seeking flushes: the editor reads what was written while the file stays open.
     handOffArchive.seek(0);
     startEditor(dump->type(), path);
+}
+
+// --- Native bank import ---------------------------------------------------------------
+
+namespace {
+
+// The file prompt's filter: the bank files of the ES models.
+const char NativeFilter[] = "Native Files (*.w7a *.w7v *.w7e *.s7a *.s7v *.s7e *.m7a);;";
+
+// One import step: a data chunk of the bank file and where its patches go.
+struct NativeStep {
+    const char* progress;
+    const char* chunk;
+    const char* bankSet;  // into a "Vantorel Library"
+    int patchType;        // the dumps' type; into a "Voice Library" when voiceLibrary
+    bool voiceLibrary;
+};
+
+constexpr NativeStep NativeSteps[] = {
+    {"Importing Normal Voices...", "DNVC", "VOICES_USER", 0, true},
+    {"Importing Drum Kits...", "DDVC", "DRUMS_USER", 1, true},
+    {"Importing Performances...", "DPFM", "PERFORMANCES", 3, false},
+    {"Importing Masters...", "DMST", "MASTERS", 5, false},
+};
+
+} // namespace
+
+void Quorvel::ImportNativeFile()
+{
+    LibraryDocView* doc = currentDocView();
+    if (!doc)
+        return;
+    const QString filter = QString::fromLatin1(NativeFilter);
+    const QString folderKey = QStringLiteral("NativeFolder");
+    if (doc->documentType() == 0) {
+        ImportNativeFile(PromptFileOpen(this, filter, QStringLiteral("Import Native File"), QString(), folderKey));
+        return;
+    }
+    const QStringList paths = PromptFilesOpen(this, filter, QStringLiteral("Import Native Files"), QString(), folderKey);
+    for (const QString& path : paths)
+        ImportNativeFile(path);
+}
+
+void Quorvel::ImportNativeFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    // The prompt closes before the work starts.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ImportNativeFile_ES(path);
+}
+
+bool Quorvel::ImportNativeFile_ES(const QString& path)
+{
+    LibraryDocView* doc = currentDocView();
+    if (!doc || !m_device)
+        return false;
+    ES_Document native;
+    if (!native.loadFile(path)) {
+        // A foreign or damaged file: nothing of it goes into the library.
+        native.setErrorText(QStringLiteral("\"%1\" cannot be imported: it is not a bank file of the Motif ES or S90 ES.\n\n%2")
+                                .arg(QFileInfo(path).fileName(), native.errorText()));
+        native.docError(this);
+        return false;
+    }
+    const QString model = native.model();
+    const int kind = doc->documentType();
+    Library* library = doc->library();
+
+    ProgressDlg progress(QStringLiteral("Import Native File"), 1, this);
+    library->beginEdit(QStringLiteral("Import Native File"));
+    int imported = 0;
+    for (const NativeStep& step : NativeSteps) {
+        if (kind != 0 && !step.voiceLibrary)
+            continue;
+        progress.message(QString::fromLatin1(step.progress));
+        // Both made for the device: the initial patch of the file's model
+        // goes into the template, the work dump is rebuilt from it per item.
+        std::unique_ptr<PatchDump> templateDump(m_device->createPatchDump(step.patchType));
+        std::unique_ptr<PatchDump> workDump(m_device->createPatchDump(step.patchType));
+        if (!templateDump || !workDump)
+            continue;
+        const QString chunk = QString::fromLatin1(step.chunk);
+        if (kind == 0)
+            imported += ImportNativeBanks_ES(native, model, chunk, QString::fromLatin1(step.bankSet), templateDump.get(), workDump.get());
+        else
+            imported += ImportNativeType_ES(native, model, chunk, step.patchType, templateDump.get(), workDump.get());
+    }
+    progress.step();
+
+    // An untitled library named after the bank file: Save asks where.
+    doc->setFilePath(QFileInfo(path).baseName());
+    doc->setModified(true);
+    library->commitEdit();
+    doc->undoCheck();
+    doc->libraryView()->refresh(kind == 1);
+    setStatusText(VarArgs::format(QStringLiteral("%d patches imported from %s"), imported, QFileInfo(path).fileName()));
+    return true;
+}
+
+int Quorvel::ImportNativeBanks_ES(ES_Document& doc, const QString& model, const QString& chunkId, const QString& bankSet,
+                                  PatchDump* templateDump, PatchDump* workDump)
+{
+    LibraryView* view = currentLibraryView();
+    if (!view || !m_device || !templateDump || !workDump)
+        return 0;
+    WaitCursor wait;
+    const ES_Chunk* chunk = doc.getChunk(chunkId);
+    if (!chunk)
+        return 0;
+    const BankSet banks(m_device, bankSet);
+    Patch slot;
+    templateDump->buildInit(model);
+    const bool translate = model != m_device->name();
+    const int n = int(chunk->items.size());
+    int imported = 0;
+    for (int i = 0; i < n && i < banks.totalPatchesCount(); ++i) {
+        slot = banks.nextPatch(slot);
+        PatchGroup* group = view->library()->getBankPatchGroup(slot.bank());
+        if (!group)
+            continue;
+        PatchDump* target = group->patchDumpAt(slot.program());
+        if (!target)
+            continue;
+        const Buffer item(*chunk->items.at(i));
+        workDump->copyDump(templateDump, m_device);
+        workDump->fromDataBuffer(&item);
+        if (translate && !workDump->translateDump(m_device, nullptr))
+            continue;
+        target->copyPatchDump(workDump, m_device);
+        ++imported;
+    }
+    view->patchList()->update();
+    return imported;
+}
+
+int Quorvel::ImportNativeType_ES(ES_Document& doc, const QString& model, const QString& chunkId, int patchType,
+                                 PatchDump* templateDump, PatchDump* workDump)
+{
+    LibraryView* view = currentLibraryView();
+    if (!view || !m_device || !templateDump || !workDump)
+        return 0;
+    TypePatchGroup* group = view->library()->getTypePatchGroup(patchType);
+    if (!group) {
+        view->patchList()->update();
+        return 0;
+    }
+    WaitCursor wait;
+    const ES_Chunk* chunk = doc.getChunk(chunkId);
+    if (!chunk)
+        return 0;
+    templateDump->buildInit(model);
+    const bool translate = model != m_device->name();
+    MidiDevice* device = group->device() ? group->device() : m_device;
+    int imported = 0;
+    for (const Buffer* stored : chunk->items) {
+        const Buffer item(*stored);
+        workDump->copyDump(templateDump, m_device);
+        workDump->fromDataBuffer(&item);
+        if (translate && !workDump->translateDump(m_device, nullptr))
+            continue;
+        PatchDump* dump = device->createPatchDump(group->patchType());
+        if (!dump)
+            continue;
+        dump->copyDump(workDump, device);
+        if (group->addPatchDump(dump, -1))
+            ++imported;
+    }
+    view->patchList()->update();
+    return imported;
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QStringList>
 
+class ES_Document;
 class LibraryDocView;
 class LibraryView;
 class MidiDevice;
@@ -77,6 +78,24 @@ public:
     void pastePatches(bool swap);
     bool allowSwap() const;
     void startEditor(int type, const QString& file);
+
+    // The import of native bank files of the ES generation into the current
+    // library: prompts (one file for a "Vantorel Library", several for a
+    // "Voice Library") and imports each chosen file.
+    void ImportNativeFile();
+    // Imports one file; an empty path does nothing.
+    void ImportNativeFile(const QString& path);
+    // Reads the file and runs the import steps for the current library's
+    // kind. False when the file was refused (the library is unchanged).
+    bool ImportNativeFile_ES(const QString& path);
+    // One step into a "Vantorel Library": the items of a data chunk fill the
+    // slots of a bank set in order. Gives the number of patches imported.
+    int ImportNativeBanks_ES(ES_Document& doc, const QString& model, const QString& chunkId, const QString& bankSet,
+                             PatchDump* templateDump, PatchDump* workDump);
+    // One step into a "Voice Library": the items of a data chunk are
+    // appended to the list of a patch type. Gives the number imported.
+    int ImportNativeType_ES(ES_Document& doc, const QString& model, const QString& chunkId, int patchType,
+                            PatchDump* templateDump, PatchDump* workDump);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

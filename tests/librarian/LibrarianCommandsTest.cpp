@@ -20,7 +20,7 @@ struct Row {
 
 const Row Table[] = {
     {0, "EEEE"}, {1, "EEEE"}, {2, "EEEE"}, {3, "EEEE"}, {17, "EEEE"},
-    {4, "DEEE"}, {5, "eEEE"}, {6, "eEEE"}, {7, "eEEE"}, {12, "dDDD"}, {13, "eEEE"},
+    {4, "DEEE"}, {5, "eEEE"}, {6, "eEEE"}, {7, "eEEE"}, {12, "eEEE"}, {13, "eEEE"},
     {18, "DDDD"}, {19, "DDDD"}, {21, "DEDD"},
     {22, "DEEE"}, {24, "DEEE"}, {26, "DEEE"}, {27, "DEEE"}, {29, "DEEE"}, {56, "DEED"},
     {-1, "-EEE"},

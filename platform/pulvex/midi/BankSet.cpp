@@ -42,6 +42,9 @@ Patch BankSet::firstPatch() const
 
 Patch BankSet::nextPatch(Patch p) const
 {
+    // A walk starts from no patch.
+    if (!p.isValid())
+        return firstPatch();
     int b = indexOf(p.bank());
     if (b < 0 || !p.isValid())
         return Patch();

@@ -31,7 +31,8 @@ public:
 
     // The first patch of the first bank, or an invalid patch.
     Patch firstPatch() const;
-    // The patch after p, across banks; invalid after the last.
+    // The patch after p, across banks; invalid after the last. From an
+    // invalid patch, the first.
     Patch nextPatch(Patch p) const;
     int totalPatchesCount() const;
     // Position of a patch in the whole set, or -1.

@@ -1,6 +1,8 @@
 #include "PatchDump.h"
 #include "MidiDevice.h"
 
+#include <memory>
+
 void UserPatchList::add(Patch patch, MidiDevice* device)
 {
     if (!patch.isValid() || m_patches.contains(patch))
@@ -64,5 +66,45 @@ bool PatchDump::copyDump(const BulkDump* source, MidiDevice* device)
         return false;
     if (auto* patch = dynamic_cast<const PatchDump*>(source))
         m_name = patch->m_name;
+    return true;
+}
+
+int PatchDump::fromDataBuffer(const Buffer* data)
+{
+    if (!data)
+        return 0;
+    const int size = data->size();
+    int pos = 0;
+    for (Sysex* m : m_messages) {
+        if (pos >= size)
+            break;
+        if (!m->isBulkDump() || m->dataOffset() < 0)
+            continue;
+        const int n = qMin(m->dataSize(), size - pos);
+        for (int i = 0; i < n; ++i)
+            m->setAt(m->dataOffset() + i, data->at(pos + i) & 0x7F);
+        m->updateChecksum();
+        pos += n;
+    }
+    return pos;
+}
+
+bool PatchDump::translateDump(MidiDevice* device, AddressMap* map)
+{
+    (void)map;
+    if (!device)
+        return false;
+    std::unique_ptr<PatchDump> target(device->createPatchDump(type()));
+    if (!target || !target->init() || target->isEmpty())
+        return false;
+    for (int i = 0; i < target->count(); ++i) {
+        Sysex* block = target->at(i);
+        if (const Sysex* source = getSysex(block->address()); source && source->kind() == block->kind())
+            block->copyData(*source);
+    }
+    const QString stored = m_name;
+    if (!copyDump(target.get(), device))
+        return false;
+    m_name = stored;
     return true;
 }

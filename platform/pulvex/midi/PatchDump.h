@@ -64,13 +64,26 @@ public:
     using BulkDump::fromArchive;
     // Reads the dump and names it.
     virtual bool fromArchive(Archive& ar, MidiDevice* device, const QString& name);
-    // Rewrites the dump for another device's address layout; no map, no change.
-    virtual bool translateDump(MidiDevice* device, AddressMap* map) { (void)device; (void)map; return true; }
+    // Rewrites the dump for another device's model: rebuilt on that
+    // device's initial patch of the dump's type, each block taking the data
+    // of the block at the same address here (as much as both hold); blocks
+    // the device lacks are dropped, blocks only the device has keep their
+    // initial data. The map is not used yet. Gives false, the dump
+    // unchanged, when the device has no initial patch of the type.
+    virtual bool translateDump(MidiDevice* device, AddressMap* map);
     virtual void getUserPatches(UserPatchList* list) { (void)list; }
     virtual void reindexPatch(Patch from, Patch to) { (void)from; (void)to; }
 
     bool copyDump(const BulkDump* source, MidiDevice* device) override;
     bool copyPatchDump(const PatchDump* source, MidiDevice* device) { return copyDump(source, device); }
+
+    // Lays the parameter data of a native bank file's item over the dump:
+    // the item's bytes go into the data of the bulk-dump blocks one block
+    // after another in the dump's order, each block taking as many bytes as
+    // it holds, 7 bits of each byte. Blocks beyond the item's end keep their
+    // data; bytes beyond the last block are ignored. The checksums are
+    // brought up to date. Gives the number of item bytes used.
+    int fromDataBuffer(const Buffer* data);
 
     QString storedName() const { return m_name; }
     void setStoredName(const QString& name) { m_name = name; }

@@ -82,6 +82,7 @@ TEST(MidiDevice, TablesAreOwnedAndNeverNull)
     EXPECT_EQ(set.firstPatch(), Patch(0x3F08, 0));
     EXPECT_EQ(set.nextPatch(Patch(0x3F08, 127)), Patch(0x3F28, 0));
     EXPECT_FALSE(set.nextPatch(Patch(0x3F28, 31)).isValid());
+    EXPECT_EQ(set.nextPatch(Patch()), Patch(0x3F08, 0));
     EXPECT_EQ(set.patchAt(130), Patch(0x3F28, 2));
     EXPECT_EQ(set.indexOfPatch(Patch(0x3F28, 2)), 130);
     EXPECT_TRUE(BankSet(&device, QStringLiteral("NOPE")).isEmpty());
