@@ -28,6 +28,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <memory>
@@ -102,7 +104,19 @@ Cortaly::Cortaly(MidiDevice* device, QWidget* parent)
     }
     m_partsPanel.fit();
     m_partsPanel.selectTab(0);
-    const QRect parts = m_partsPanel.geometry();
+    // Sixteen pages are wider than the 751 pixels they are given: they
+    // scroll sideways in that width.
+    auto* strip = new QScrollArea(this);
+    strip->setObjectName(QStringLiteral("MixingPartsArea"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const QSize pagesSize = m_partsPanel.size();
+    strip->setWidget(&m_partsPanel);
+    const int barHeight = pagesSize.width() > 751 ? strip->horizontalScrollBar()->sizeHint().height() : 0;
+    strip->setGeometry(p.x(), p.y(), qMin(751, pagesSize.width()), pagesSize.height() + barHeight);
+    strip->show();
+    const QRect parts = strip->geometry();
 
     // The common column stands right of the parts, never over them.
     const int x = qMax(p.x() + 763, parts.right() + 13);

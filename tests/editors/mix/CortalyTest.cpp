@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -815,7 +816,15 @@ TEST_F(CortalyTest, MenusAndToolBarHoldTheCommandsInOrder)
     EXPECT_EQ(window->command(Cortaly::ResetMix)->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
     EXPECT_EQ(window->command(Cortaly::Refresh)->shortcut(), QKeySequence(Qt::Key_F5));
     // The parts and the common column do not overlap.
-    EXPECT_FALSE(window->partsPanel()->geometry().intersects(window->commonPanel()->geometry()));
+    // The parts scroll sideways in their 751 pixels, beside the common column.
+    auto* strip = window->findChild<QScrollArea*>(QStringLiteral("MixingPartsArea"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->widget(), window->partsPanel());
+    EXPECT_EQ(strip->width(), 751);
+    EXPECT_EQ(window->commonPanel()->x(), strip->x() + 763);
+    EXPECT_EQ(window->width(), window->commonPanel()->width() + 791);
+    EXPECT_FALSE(strip->geometry().intersects(window->commonPanel()->geometry()));
+    EXPECT_LE(strip->geometry().bottom(), window->height());
     EXPECT_FALSE(window->commonPanel()->geometry().intersects(window->systemPanel()->geometry()));
     EXPECT_EQ(page(15)->title(), QStringLiteral("16"));
 }
