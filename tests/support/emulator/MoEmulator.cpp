@@ -89,11 +89,13 @@ MoEmulator::MoEmulator(Model model) : m_model(model)
     for (unsigned p = 0; p < 32; ++p)
         m_memory.insert(0x2800 + p, drum);
     m_stored = m_memory;
-    // System settings: mode voice, master 0, receive channel 1, local on.
+    // System settings: mode voice, master 0, receive channel 1, local on,
+    // volume full.
     m_system.insert(0x0A0001, 0);
     m_system.insert(0x0A0000, 0);
     m_system.insert(0x00000A, 0);
     m_system.insert(0x000009, 1);
+    m_system.insert(0x000000, 127); // master volume
 }
 
 MoEmulator::~MoEmulator() = default;

@@ -1,0 +1,966 @@
+#include "Cortaly.h"
+#include "Application.h"
+#include "BankSelectDlg.h"
+#include "BulkDump.h"
+#include "Clock.h"
+#include "Helpers.h"
+#include "LibraryTransfer.h"
+#include "Messages.h"
+#include "MidiCheckBox.h"
+#include "MidiEdit.h"
+#include "MidiPatchEdit.h"
+#include "Motif.h"
+#include "MotifDump.h"
+#include "MotifSysex.h"
+#include "PanelDlg.h"
+#include "Process.h"
+#include "ProgressDlg.h"
+#include "Task_TransmitUserPatches.h"
+#include "VarArgs.h"
+#include "VoiceCopierDlg.h"
+#include "WaitCursor.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+
+constexpr unsigned int partAddress(int p)
+{
+    return 0x370000 + 0x100 * unsigned(p);
+}
+
+unsigned int effectAddress(int copyId)
+{
+    switch (copyId) {
+    case Cortaly::CopyReverb: return 0x360100;
+    case Cortaly::CopyChorus: return 0x360200;
+    case Cortaly::CopyMasterEffect: return 0x361100;
+    default: return 0;
+    }
+}
+
+QList<int> range(int first, int last)
+{
+    QList<int> ids;
+    for (int id = first; id <= last; ++id)
+        ids << id;
+    return ids;
+}
+
+// Keeps a flag set for the life of a scope.
+class BusyScope
+{
+public:
+    explicit BusyScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = m_was; }
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
+const QString LackingBlock = QStringLiteral("The instrument's reply lacks a part of the mix: nothing was changed.");
+
+} // namespace
+
+Cortaly::Cortaly(MidiDevice* device, QWidget* parent)
+    : MidiEditorWindow(device, parent), m_commonPanel(this, device), m_systemPanel(this, device), m_partsPanel(this, device),
+      m_mixTemplate(QStringLiteral("Mix Files"), QStringLiteral("Mix"), QStringLiteral("mix")), m_userVoiceLibrary(device)
+{
+    m_heldVolume.fill(-1);
+    Win_SetIcon(this, 101);
+    m_colors.fromRegistry(2);
+    m_currentPart = 0;
+    m_mixMode = -1;
+    createCommands();
+    createMenu();
+    createToolbar();
+    createStatusBar();
+    if (m_device)
+        m_device->loadXml(QStringLiteral(":/Cortaly/data/MixEditor_MO.xml"));
+
+    // The client area already lies below the menu and tool bars.
+    const QRect client = clientRect();
+    const QPoint p(client.left() + 14, client.top() + 16);
+    m_partsPanel.init(this, QStringLiteral("Mixing Parts"), p, 751);
+    for (int i = 0; i < Parts; ++i) {
+        Panel* part = m_partsPanel.addPanel(QStringLiteral("Mix:Part"), i, 60, 19, 23, QString(), 0);
+        for (const char* title : {"M", "S"})
+            if (MidiCheckBox* check = part ? part->getCheckBox(QString::fromLatin1(title)) : nullptr)
+                connect(check, &MidiCtrl::valueChanged, this, [this] { soloMuteChanged(); });
+        m_partsPanel.addSep(1);
+    }
+    m_partsPanel.fit();
+    m_partsPanel.selectTab(0);
+    // Sixteen pages are wider than the 751 pixels they are given: they
+    // scroll sideways in that width.
+    auto* strip = new QScrollArea(this);
+    strip->setObjectName(QStringLiteral("MixingPartsArea"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const QSize pagesSize = m_partsPanel.size();
+    strip->setWidget(&m_partsPanel);
+    const int barHeight = pagesSize.width() > 751 ? strip->horizontalScrollBar()->sizeHint().height() : 0;
+    strip->setGeometry(p.x(), p.y(), qMin(751, pagesSize.width()), pagesSize.height() + barHeight);
+    strip->show();
+    const QRect parts = strip->geometry();
+
+    // The common column stands right of the parts, never over them.
+    const int x = qMax(p.x() + 763, parts.right() + 13);
+    m_commonPanel.init(this, QPoint(x, p.y()), true);
+    m_commonPanel.setControlWidth(116);
+    m_commonPanel.loadSection(QStringLiteral("Mix:Common"), -1, QString());
+    const int wc = m_commonPanel.geometry().width();
+    const int hc = m_commonPanel.geometry().height();
+    m_systemPanel.init(this, QPoint(x, p.y() + hc + 12), true);
+    m_systemPanel.setMargins(-1, -1, -1, 9);
+    m_systemPanel.setControlWidth(116);
+    m_systemPanel.loadSection(QStringLiteral("Mix:System1"), -1, QString());
+
+    addPanel(&m_commonPanel);
+    addPanel(&m_systemPanel);
+    addPanel(&m_partsPanel);
+
+    const int width = qMax(x + wc, m_systemPanel.geometry().right() + 1) + 14;
+    const int bottom = qMax(parts.bottom(), m_systemPanel.geometry().bottom()) + 1;
+    const int statusHeight = statusBar() ? statusBar()->sizeHint().height() : 0;
+    setFixedSize(width, bottom + 16 + statusHeight);
+
+    enableCommands(range(CopyPart + PasteOffset, CopyPart + PasteOffset + Parts - 1), false);
+    enableCommands(range(CopyPart + SwapOffset, CopyPart + SwapOffset + Parts - 1), false);
+    enableCommands({CopyReverb + PasteOffset, CopyChorus + PasteOffset, CopyMasterEffect + PasteOffset}, false);
+    setFilePath(QString());
+}
+
+Cortaly::~Cortaly() = default;
+
+Motif* Cortaly::motif() const
+{
+    return dynamic_cast<Motif*>(m_device);
+}
+
+// --- Commands, menus, tool bar -------------------------------------------------------
+
+void Cortaly::createCommands()
+{
+    createCommand(New, QStringLiteral("&New..."), QKeySequence::New, QStringLiteral("core:gnu/cc-new2.png"));
+    createCommand(Open, QStringLiteral("&Open..."), QKeySequence::Open, QStringLiteral("core:gnu/cc-open2.png"));
+    createCommand(Save, QStringLiteral("&Save"), QKeySequence::Save, QStringLiteral("core:save2.png"));
+    createCommand(SaveAs, QStringLiteral("Save &As..."), QKeySequence::SaveAs);
+    createCommand(Close, QStringLiteral("&Close"));
+    createCommand(Exit, QStringLiteral("E&xit"));
+    createCommand(Refresh, QStringLiteral("Re&fresh"), QKeySequence(Qt::Key_F5), QStringLiteral("core:receive.png"));
+    createCommand(ResetMix, QStringLiteral("&Reset Mix"), "Ctrl+I", QStringLiteral(":/Cortaly/images/reset.png"));
+    createCommand(GmResetMix, QStringLiteral("&GM Reset Mix"), "Ctrl+G", QStringLiteral(":/Cortaly/images/gm.png"));
+    createCommand(VoiceCopier, QStringLiteral("&Voice Copier..."));
+    for (int p = 0; p < Parts; ++p) {
+        const QString text = VarArgs::format(QStringLiteral("Part %d"), p + 1);
+        createCommand(CopyPart + p, text);
+        createCommand(CopyPart + PasteOffset + p, text);
+        createCommand(CopyPart + SwapOffset + p, text);
+    }
+    createCommand(CopyReverb, QStringLiteral("&Reverb"));
+    createCommand(CopyChorus, QStringLiteral("&Chorus"));
+    createCommand(CopyMasterEffect, QStringLiteral("&Master"));
+    createCommand(CopyReverb + PasteOffset, QStringLiteral("&Reverb"));
+    createCommand(CopyChorus + PasteOffset, QStringLiteral("&Chorus"));
+    createCommand(CopyMasterEffect + PasteOffset, QStringLiteral("&Master"));
+    createCommand(CopySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
+    createCommand(SystemSettings, QStringLiteral("&System Settings..."));
+    createCommand(Keyboard, QStringLiteral("&Keyboard"));
+    createCommand(ReadUserVoices, QStringLiteral("Read User &Voices..."));
+    createCommand(ReadMultis, QStringLiteral("Read M&ultis..."));
+    createCommand(MidiSetup, QStringLiteral("&MIDI Setup..."), "Ctrl+M", QStringLiteral("core:midi.png"));
+    createCommand(Autoconnect, QStringLiteral("Auto&connect"));
+    createCommand(Appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
+    createCommand(About, QStringLiteral("&About"));
+    createCommand(Manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
+}
+
+void Cortaly::createMenu()
+{
+    updateStyleSheets();
+    QMenuBar* bar = menuBar();
+    QMenu* mix = bar->addMenu(QStringLiteral("&Mix"));
+    addCommands(mix, New, 5);
+    addSeparator(mix);
+    addMRU(mix, QStringLiteral("Recent Files"));
+    addSeparator(mix);
+    addCommands(mix, 6, Exit);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    addCommands(edit, Refresh, 14);
+    addSeparator(edit);
+    QMenu* copy = addCommands(edit, QStringLiteral("&Copy"), CopyPart, CopyPart + Parts);
+    addSeparator(copy);
+    addCommands(copy, CopyReverb, CopyMasterEffect);
+    QMenu* paste = addCommands(edit, QStringLiteral("&Paste"), CopyPart + PasteOffset, CopyPart + PasteOffset + Parts);
+    addSeparator(paste);
+    addCommands(paste, CopyReverb + PasteOffset, CopyMasterEffect + PasteOffset);
+    addCommands(edit, QStringLiteral("&Swap"), CopyPart + SwapOffset, CopyPart + SwapOffset + Parts);
+    addSeparator(edit);
+    addCommands(edit, 169, CopySysex);
+
+    addCommands(bar->addMenu(QStringLiteral("&View")), SystemSettings, Keyboard);
+    QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
+    addCommands(setup, MidiSetup, Appearance);
+    addSeparator(setup);
+    addCommand(setup, ReadUserVoices);
+    addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
+}
+
+void Cortaly::createToolbar()
+{
+    QToolBar* bar = addToolBar(QStringLiteral("Main"));
+    bar->setObjectName(QStringLiteral("Main"));
+    setMainToolBar(bar);
+    bar->setAutoFillBackground(false);
+    bar->setFloatable(false);
+    bar->setMovable(false);
+    setToolBarSize(bar, 19, false);
+    addCommand(bar, New);
+    addCommand(bar, Open);
+    addCommand(bar, Save);
+    addSeparator(bar);
+    addCommand(bar, ResetMix);
+    addCommand(bar, GmResetMix);
+    addSeparator(bar);
+    addCommand(bar, Refresh);
+    addSeparator(bar);
+    addCommand(bar, MidiSetup);
+}
+
+void Cortaly::enableCommands(const QList<int>& ids, bool on)
+{
+    for (int id : ids)
+        enableCommand(id, on);
+}
+
+void Cortaly::onCommand(int id)
+{
+    // An operation that lets events run takes no second command meanwhile.
+    if (m_busy)
+        return;
+    Motif* m = motif();
+    switch (id) {
+    case New: newFile(); return;
+    case Open: openFile(); return;
+    case Save: save(); return;
+    case SaveAs: saveAs(); return;
+    case Close: closeFile(); return;
+    case Exit: close(); return;
+    case Refresh: MidiReceive(); return;
+    case ResetMix:
+        if (m && m->isConnected()) {
+            {
+                WaitCursor busy;
+                m->initMix();
+            }
+            MidiReceive();
+        }
+        return;
+    case GmResetMix:
+        if (m && m->isConnected() && m->outPort()) {
+            {
+                // The General MIDI reset ("GM System On").
+                WaitCursor busy;
+                m->outPort()->sendBytes(QByteArray::fromHex("F07E7F0901F7"));
+                m->waitTransmit();
+            }
+            MidiReceive();
+        }
+        return;
+    case VoiceCopier: v2p(); return;
+    case CopySysex: copySysexToClipboard(); return;
+    case SystemSettings: PanelDlg::DoPanel(this, this, QStringLiteral("Mix:System"), 114, m_device); return;
+    case Keyboard: showKeyboard(); return;
+    case ReadUserVoices:
+        readUserVoices(QStringLiteral("VOICES_USER_ALL"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:"), true);
+        return;
+    case ReadMultis:
+        readUserVoices(QStringLiteral("MULTIS"), QStringLiteral("Receive Multis"), QStringLiteral("Select multi banks to receive:"), false);
+        return;
+    case MidiSetup: showMidiSetup(); return;
+    case Autoconnect: autoConnect(); return;
+    case Appearance:
+        if (m_colors.setup(nullptr))
+            updateStyleSheets();
+        return;
+    case About: Application::about(QStringLiteral("Cortaly:Cortaly.png"), this); return;
+    case Manual: ShellOpen(VarArgs::format(QStringLiteral("%s/Cortaly.pdf"), QCoreApplication::applicationDirPath())); return;
+    default: break;
+    }
+    if (id >= CopyPart && id < CopyPart + Parts)
+        copyPart(id - CopyPart);
+    else if (id >= CopyPart + PasteOffset && id < CopyPart + PasteOffset + Parts)
+        pastePart(id - CopyPart - PasteOffset);
+    else if (id >= CopyPart + SwapOffset && id < CopyPart + SwapOffset + Parts)
+        swapPart(id - CopyPart - SwapOffset);
+    else if (effectClipboard(id))
+        copyEffect(id);
+    else if (effectClipboard(id - PasteOffset))
+        pasteEffect(id - PasteOffset);
+}
+
+void Cortaly::readUserVoices(const QString& section, const QString& title, const QString& prompt, bool names)
+{
+    const BankSet set(m_device, section);
+    receiveBanks(set, BankSelectDlg::getBanks(set, title, prompt, this), names);
+}
+
+void Cortaly::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_C:
+            if (!m_busy)
+                copyPart(m_currentPart);
+            event->accept();
+            return;
+        case Qt::Key_V:
+            if (!m_busy)
+                pastePart(m_currentPart);
+            event->accept();
+            return;
+        case Qt::Key_B:
+            if (!m_busy)
+                swapPart(m_currentPart);
+            event->accept();
+            return;
+        default: break;
+        }
+    }
+    MidiEditorWindow::keyPressEvent(event);
+}
+
+void Cortaly::closeEvent(QCloseEvent* event)
+{
+    if (m_busy || !mayClose()) {
+        event->ignore();
+        return;
+    }
+    cancelSoloMute();
+    event->accept();
+}
+
+// --- Messages from the panels and the device --------------------------------------
+
+void Cortaly::onMessage(int id, const QVariant& a, const QVariant& b)
+{
+    AbstractPanel* panel = AbstractPanel::fromVariant(a);
+    if (id == PanelSelectedMessage && panel) {
+        const int idx = panel->index();
+        if (m_partsPanel.panel(idx) == panel) {
+            if (b.toBool()) {
+                m_currentPart = idx;
+                // The on-screen keyboard plays the selected part.
+                if (m_device)
+                    m_device->setRcvChannel(idx);
+                MidiEdit* channel = page(idx)->getEdit(QStringLiteral("Channel"));
+                const int v = channel ? channel->value() : -1;
+                // "off" (127) and an unknown channel are no channel.
+                m_auxChannel = v >= 0 && v <= 15 ? v : -1;
+            } else {
+                m_auxChannel = -1;
+            }
+        }
+    } else if (id == PanelContextMenuMessage && panel) {
+        const int number = StringToInt(panel->title(), false, 0);
+        if (number >= 1 && number <= Parts && m_partsPanel.panel(number - 1) == panel) {
+            const int copy = CopyPart - 1 + number;
+            QList<QAction*> actions = {command(copy), command(copy + PasteOffset), command(copy + SwapOffset)};
+            static const char* const texts[3] = {"Copy", "Paste", "Swap"};
+            const QKeySequence keys[3] = {QKeySequence(QKeySequence::Copy), QKeySequence(QKeySequence::Paste), QKeySequence(QStringLiteral("Ctrl+B"))};
+            QMenu menu;
+            QStringList kept;
+            for (int i = 0; i < 3; ++i) {
+                kept << actions.at(i)->text();
+                actions.at(i)->setText(QString::fromLatin1(texts[i]));
+                actions.at(i)->setShortcut(keys[i]);
+                menu.addAction(actions.at(i));
+            }
+            menu.exec(QCursor::pos());
+            for (int i = 0; i < 3; ++i) {
+                actions.at(i)->setText(kept.at(i));
+                actions.at(i)->setShortcut(QKeySequence());
+            }
+        }
+    }
+    MidiEditorWindow::onMessage(id, a, b);
+}
+
+void Cortaly::OnSysex(Sysex* message, MidiSource source)
+{
+    if (message && source == MidiSourceInstrument && message->hasData() && !m_filePath.isEmpty()) {
+        const unsigned int high = message->address() >> 16;
+        if (high >= 0x36 && high <= 0x39)
+            setWindowModified(true);
+    }
+    MidiEditorWindow::OnSysex(message, source);
+}
+
+void Cortaly::OnPatchChange(Patch patch, MidiSource source)
+{
+    MidiEditorWindow::OnPatchChange(patch, source);
+}
+
+void Cortaly::nextPanel(bool forward)
+{
+    const int n = int(m_panels.size());
+    if (n == 0)
+        return;
+    m_panelFocus = m_panelFocus < 0 ? (forward ? 0 : n - 1) : (m_panelFocus + (forward ? 1 : n - 1)) % n;
+    AbstractPanel* panel = m_panels.at(m_panelFocus);
+    panel->setCurrent(m_currentPart);
+    panel->setFocus();
+}
+
+void Cortaly::onBanksReceived()
+{
+    updatePatchEdits();
+    if (m_mixMode != -1) {
+        Sleep(3000);
+        if (Motif* m = motif())
+            m->setMode(m_mixMode);
+    }
+}
+
+// --- Receive ----------------------------------------------------------------------------
+
+void Cortaly::MidiReceive()
+{
+    MidiEditorWindow::MidiReceive();
+    Motif* m = motif();
+    if (!m || !m->isConnected())
+        return;
+    BulkDump dump;
+    bool ok;
+    {
+        WaitCursor busy;
+        ok = m->syncEditBufferRequest(Motif::Multi, dump, Timeout);
+    }
+    if (!ok) {
+        if (!askToSwitch())
+            return;
+        WaitCursor busy;
+        ok = m->syncEditBufferRequest(Motif::Multi, dump, Timeout);
+    }
+    if (ok) {
+        m->strip(&dump);
+        for (int i = 0; i < dump.count(); ++i)
+            OnSysex(dump.at(i), MidiSourceReplay);
+    }
+    m_systemPanel.MidiReceive();
+    Sleep(500);
+}
+
+bool Cortaly::askToSwitch()
+{
+    if (m_mixMode == -1) {
+        if (!songOrPattern())
+            return false;
+    } else if (m_confirmModeSwitch) {
+        const QString mode = motif() ? motif()->modeName(m_mixMode) : QString();
+        if (!yesNo(this, VarArgs::format(QStringLiteral("Do you want to switch to %s mode?"), mode), QString()))
+            return false;
+    }
+    if (Motif* m = motif())
+        m->setMode(m_mixMode);
+    return true;
+}
+
+bool Cortaly::songOrPattern()
+{
+    const QString r = choice(this, QStringLiteral("Select which mode you want to work with."), QStringLiteral("Mix Mode Needed"),
+        QStringLiteral("Song"), QStringLiteral("Pattern"));
+    if (r == QLatin1String("Song"))
+        m_mixMode = Motif::SongMode;
+    else if (r == QLatin1String("Pattern"))
+        m_mixMode = Motif::PatternMode;
+    return m_mixMode != -1;
+}
+
+// --- Parts and effects ----------------------------------------------------------------
+
+bool Cortaly::requestMix(BulkDump& dump)
+{
+    if (!m_device)
+        return false;
+    WaitCursor busy;
+    return m_device->syncBulkRequest(EditBuffer, dump, Timeout);
+}
+
+int Cortaly::partChannel(int p)
+{
+    if (!m_device)
+        return -1;
+    const int v = m_device->syncParamRequest(MidiParam(partAddress(p) + 3, 1, false, false), Motif::ParamRequestTimeout);
+    return v >= 0 && v <= 0x7F ? v : -1;
+}
+
+void Cortaly::copyPart(int p)
+{
+    if (p < 0 || p >= Parts)
+        return;
+    BulkDump dump;
+    if (!requestMix(dump))
+        return;
+    if (!m_partClipboard.copyFrom(dump, {partAddress(p)})) {
+        warning(this, LackingBlock, QString());
+        return;
+    }
+    enableCommands(range(CopyPart + PasteOffset, CopyPart + PasteOffset + Parts - 1));
+    enableCommands(range(CopyPart + SwapOffset, CopyPart + SwapOffset + Parts - 1));
+}
+
+void Cortaly::pastePart(int p)
+{
+    Motif* m = motif();
+    // Nothing copied yet: nothing to paste.
+    if (!m || p < 0 || p >= Parts || m_partClipboard.isEmpty())
+        return;
+    bool sent;
+    {
+        WaitCursor busy;
+        m_partClipboard.readdress({partAddress(p)});
+        MotifSysex copy = m_partClipboard.block(0);
+        // The target part keeps its own receive channel.
+        const int channel = partChannel(p);
+        if (channel != -1)
+            copy.setDataAt(3, channel);
+        sent = m->bulkTransmitAltered(EditBuffer, &copy, Timeout);
+    }
+    if (sent)
+        MidiReceive();
+}
+
+void Cortaly::swapPart(int t)
+{
+    Motif* m = motif();
+    if (!m || t < 0 || t >= Parts || m_partClipboard.isEmpty())
+        return;
+    const int s = m_partClipboard.position();
+    if (s < 0 || s >= Parts)
+        return;
+    {
+        WaitCursor busy;
+        BulkDump dump;
+        if (!m->syncBulkRequest(EditBuffer, dump, Timeout))
+            return;
+        std::vector<MotifSysex> list;
+        // Both parts must be there, or the swap would lose one of them.
+        if (!dump.getSysex(partAddress(s)) || !m_partClipboard.swapMessages(dump, {partAddress(t)}, {partAddress(s)}, m_swapBuffer, list)) {
+            warning(this, LackingBlock, QString());
+            return;
+        }
+        // Each part keeps its own receive channel.
+        const int target = partChannel(t);
+        if (target != -1)
+            list[0].setDataAt(3, target);
+        const int source = partChannel(s);
+        if (source != -1)
+            list[1].setDataAt(3, source);
+        m->bulkTransmitAltered(&dump, list.data(), int(list.size()));
+    }
+    MidiReceive();
+}
+
+BlockClipboard* Cortaly::effectClipboard(int copyId)
+{
+    switch (copyId) {
+    case CopyReverb: return &m_reverbClipboard;
+    case CopyChorus: return &m_chorusClipboard;
+    case CopyMasterEffect: return &m_masterEffectClipboard;
+    default: return nullptr;
+    }
+}
+
+void Cortaly::copyEffect(int copyId)
+{
+    BlockClipboard* clip = effectClipboard(copyId);
+    if (!clip)
+        return;
+    BulkDump dump;
+    if (!requestMix(dump))
+        return;
+    if (!clip->copyFrom(dump, {effectAddress(copyId)})) {
+        warning(this, LackingBlock, QString());
+        return;
+    }
+    enableCommand(copyId + PasteOffset, !clip->isEmpty());
+}
+
+void Cortaly::pasteEffect(int copyId)
+{
+    BlockClipboard* clip = effectClipboard(copyId);
+    Motif* m = motif();
+    if (!clip || !m || clip->isEmpty())
+        return;
+    bool sent;
+    {
+        WaitCursor busy;
+        sent = m->bulkTransmitAltered(EditBuffer, clip->data(), Timeout);
+    }
+    if (sent)
+        MidiReceive();
+}
+
+void Cortaly::soloMuteChanged()
+{
+    bool anySolo = false;
+    for (int p = 0; p < m_partsPanel.panelCount(); ++p)
+        if (MidiCheckBox* solo = page(p)->getCheckBox(QStringLiteral("S")))
+            anySolo = anySolo || solo->isChecked();
+    for (int p = 0; p < m_partsPanel.panelCount() && p < Parts; ++p) {
+        MidiCheckBox* mute = page(p)->getCheckBox(QStringLiteral("M"));
+        MidiCheckBox* solo = page(p)->getCheckBox(QStringLiteral("S"));
+        const bool silent = (mute && mute->isChecked()) || (anySolo && !(solo && solo->isChecked()));
+        if (silent == m_silenced.at(size_t(p)))
+            continue;
+        m_silenced[size_t(p)] = silent;
+        if (!m_device)
+            continue;
+        if (silent) {
+            MidiEdit* volume = page(p)->getEdit(QStringLiteral("Volume"));
+            m_heldVolume[size_t(p)] = volume ? volume->value() : -1;
+            m_device->setPartVolume(p, 0);
+        } else {
+            m_device->setPartVolume(p, m_heldVolume.at(size_t(p)));
+        }
+    }
+}
+
+void Cortaly::cancelSoloMute()
+{
+    for (int p = 0; p < m_partsPanel.panelCount(); ++p)
+        for (const char* title : {"M", "S"})
+            if (MidiCheckBox* check = page(p)->getCheckBox(QString::fromLatin1(title)))
+                check->setValue(0);
+    for (int p = 0; p < Parts; ++p) {
+        if (!m_silenced.at(size_t(p)))
+            continue;
+        m_silenced[size_t(p)] = false;
+        if (m_device)
+            m_device->setPartVolume(p, m_heldVolume.at(size_t(p)));
+    }
+}
+
+void Cortaly::v2p()
+{
+    cancelSoloMute();
+    Motif* m = motif();
+    VoiceCopierInfo info;
+    if (!m || !GetVoiceCopierInfo(info, 3, m_device, this))
+        return;
+    ProgressDlg progress(QStringLiteral("Voice Copier"), 2, this);
+    progress.message(QStringLiteral("Requesting voice..."));
+    BulkDump dump;
+    const int code = m->getBulkControl(info.voice);
+    if (code == -1 || !m->syncBulkRequest(unsigned(code), dump, Timeout)) {
+        progress.abort(QStringLiteral("Time out!"));
+        return;
+    }
+    progress.step();
+    progress.message(QStringLiteral("Copying voice..."));
+    if (dump.count() > 0)
+        m->CopyVoiceES(&dump, &info, 3);
+    MidiReceive();
+    progress.step();
+}
+
+Patch Cortaly::partPatch(int p) const
+{
+    Panel* part = page(p);
+    MidiPatchEdit* voice = part ? part->getPatchEdit(QStringLiteral("Voice")) : nullptr;
+    return voice ? voice->patch() : Patch();
+}
+
+void Cortaly::updatePatchEdits()
+{
+    for (int p = 0; p < m_partsPanel.panelCount(); ++p)
+        if (MidiPatchEdit* voice = page(p)->getPatchEdit(QStringLiteral("Voice")))
+            voice->updateDisplay();
+}
+
+void Cortaly::reselectVoices()
+{
+    for (int p = 0; p < m_partsPanel.panelCount(); ++p)
+        if (MidiPatchEdit* voice = page(p)->getPatchEdit(QStringLiteral("Voice")))
+            voice->changePatch(voice->patch(), false);
+}
+
+// --- Mix files ----------------------------------------------------------------------------
+
+void Cortaly::setFilePath(const QString& path)
+{
+    m_filePath = path;
+    QString name;
+    if (m_mixTemplate.isFileValid(path)) {
+        const QFileInfo info(path);
+        m_filePath = info.absoluteFilePath();
+        // The absolute path: a relative one would not be found from another folder.
+        storeMRU(m_filePath);
+        name = info.fileName();
+        m_libraryPath = ChangeExtension(m_filePath, QStringLiteral("all"));
+    } else {
+        name = path;
+        m_libraryPath.clear();
+    }
+    setWindowModified(false);
+    setWindowTitle(name.isEmpty() ? Application::title() : VarArgs::format(QStringLiteral("%s - [%s[*]]"), Application::title(), name));
+}
+
+bool Cortaly::acceptsMix(const BulkDump& dump, QString& why) const
+{
+    const Motif* m = motif();
+    if (dump.count() < 2 || !dump.first()->isHeader() || !dump.last()->isFooter() || dump.first()->address() != 0x0E0000 + EditBuffer ||
+        dump.last()->address() != 0x0F0000 + EditBuffer) {
+        why = QStringLiteral("The file holds no mix.");
+        return false;
+    }
+    if (!m)
+        return true;
+    const MixDump& init = m->mixInit();
+    QList<unsigned int> blocks;
+    for (int i = 0; i < init.count(); ++i)
+        blocks << init.at(i)->address();
+    // Only the blocks of a mix: a file must not reach the user memory.
+    for (int i = 1; i + 1 < dump.count(); ++i)
+        if (!dump.at(i)->isBulkDump() || !blocks.contains(dump.at(i)->address())) {
+            why = QStringLiteral("The file holds more than a mix.");
+            return false;
+        }
+    for (unsigned int a : blocks)
+        if (!dump.getSysex(a)) {
+            why = QStringLiteral("The mix in the file is incomplete.");
+            return false;
+        }
+    return true;
+}
+
+bool Cortaly::saveFile(const QString& path)
+{
+    // Whether the file could be written, without touching one that exists.
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (path.isEmpty() || (info.exists() ? !info.isWritable() || info.isDir() : !folder.isDir() || !folder.isWritable())) {
+        error(this, VarArgs::format(QStringLiteral("Cannot save file\n\n%s"), GetCompactPath(path, -1)), QString());
+        return saveAs();
+    }
+    cancelSoloMute();
+    BulkDump dump;
+    QString why;
+    if (!requestMix(dump) || !acceptsMix(dump, why)) {
+        error(this, QStringLiteral("Could not receive data to save"), QString());
+        return false;
+    }
+    if (!dump.toFile(path)) {
+        error(this, VarArgs::format(QStringLiteral("Cannot save file\n\n%s"), GetCompactPath(path, -1)), QString());
+        return false;
+    }
+    setFilePath(path);
+    saveLibrary();
+    return true;
+}
+
+bool Cortaly::saveAs()
+{
+    const QString path = m_mixTemplate.saveFile(this, m_filePath, QStringLiteral("MixFolder"));
+    if (path.isEmpty())
+        return false;
+    return saveFile(path);
+}
+
+bool Cortaly::save()
+{
+    if (m_mixTemplate.isFileValid(m_filePath))
+        return saveFile(m_filePath);
+    return saveAs();
+}
+
+bool Cortaly::mayClose()
+{
+    if (m_filePath.isEmpty() || !isWindowModified())
+        return true;
+    switch (promptSave(this, m_filePath, QString())) {
+    case 2: return save();
+    case 3: return true;
+    case 0: return false;
+    default: return true;
+    }
+}
+
+void Cortaly::closeFile()
+{
+    if (mayClose())
+        setFilePath(QString());
+}
+
+void Cortaly::newFile()
+{
+    if (!mayClose())
+        return;
+    {
+        WaitCursor busy;
+        setFilePath(QString());
+        if (Motif* m = motif(); m && m->isConnected())
+            m->initMix();
+    }
+    MidiReceive();
+    setFilePath(QStringLiteral("Untitled"));
+    newLibrary();
+}
+
+void Cortaly::openFile()
+{
+    if (!mayClose())
+        return;
+    const QString path = m_mixTemplate.openFile(this, QString(), QStringLiteral("MixFolder"));
+    if (path.isEmpty())
+        return;
+    // The question was asked: the mix on screen may be replaced.
+    setWindowModified(false);
+    openFile(path);
+}
+
+void Cortaly::openFile(const QString& path)
+{
+    if (m_busy || path.isEmpty())
+        return;
+    Motif* m = motif();
+    if (!m || !m->isConnected()) {
+        warning(this, VarArgs::format(QStringLiteral("\"%s\" was not opened: the instrument is not connected."), QFileInfo(path).fileName()),
+            QString());
+        return;
+    }
+    // A file handed over at start comes before the mix was read.
+    if (!partPatch(0).isValid())
+        MidiReceive();
+    if (!partPatch(0).isValid()) {
+        warning(this, VarArgs::format(QStringLiteral("\"%s\" was not opened: the instrument's mix could not be read."), QFileInfo(path).fileName()),
+            QString());
+        return;
+    }
+    const QString compact = GetCompactPath(path, -1);
+    if (!QFileInfo::exists(path)) {
+        error(this, VarArgs::format(QStringLiteral("File not found\n\n%s"), compact), QString());
+        removeMRU(path);
+        removeMRU(QFileInfo(path).absoluteFilePath());
+        return;
+    }
+    if (!mayClose())
+        return;
+    BulkDump dump;
+    {
+        BusyScope busy(m_busy);
+        QCoreApplication::processEvents();
+        QFile test(path);
+        if (!test.open(QIODevice::ReadOnly)) {
+            error(this, VarArgs::format(QStringLiteral("Cannot open file\n\n%s"), compact), QString());
+            return;
+        }
+        test.close();
+        // A damaged file, or one that holds more than a mix, sends nothing.
+        QString why;
+        if (!dump.fromFile(path, m_device))
+            why = dump.errorString();
+        else if (!acceptsMix(dump, why))
+            dump.clear();
+        if (dump.isEmpty()) {
+            error(this, VarArgs::format(QStringLiteral("Cannot open file\n\n%s\n\n%s"), compact, why), QString());
+            return;
+        }
+        setFilePath(QString());
+        ProgressDlg progress(QStringLiteral("Load File"), dump.count(), this);
+        progress.message(VarArgs::format(QStringLiteral("Loading %s..."), compact));
+        m->resetMixVoices();
+        for (int i = 0; i < dump.count(); ++i) {
+            m->sendSysex(dump.at(i));
+            m->waitTransmit();
+            progress.step();
+        }
+    }
+    MidiReceive();
+    setFilePath(path);
+    openLibrary();
+}
+
+void Cortaly::newLibrary()
+{
+    m_userVoiceLibrary.clear();
+}
+
+void Cortaly::openLibrary()
+{
+    if (m_libraryPath.isEmpty() || !QFileInfo::exists(m_libraryPath)) {
+        newLibrary();
+        return;
+    }
+    if (!m_userVoiceLibrary.loadFile(m_libraryPath)) {
+        // A damaged library offers nothing: no voice of it is sent.
+        error(this,
+            VarArgs::format(QStringLiteral("Cannot open file\n\n%s\n\n%s"), GetCompactPath(m_libraryPath, -1), m_userVoiceLibrary.errorText()),
+            QString());
+        newLibrary();
+        return;
+    }
+    const BankSet set(m_device, QStringLiteral("VOICES_USER_ALL"));
+    const int n = m_userVoiceLibrary.countNonEmptyPatches(set);
+    if (n == 0)
+        return;
+    if (!okCancel(this,
+            VarArgs::format(QStringLiteral("'%s' contains User Voices.\n\nDo you want to load them now?"), QFileInfo(m_filePath).fileName()),
+            QStringLiteral("Load User Voices")))
+        return;
+    auto* task = new Task_TransmitUserPatches(&m_userVoiceLibrary, set, this);
+    task->autoDelete();
+    BusyScope busy(m_busy);
+    task->start(QStringLiteral("Load User Voices"), n, this);
+}
+
+void Cortaly::saveLibrary()
+{
+    Motif* m = motif();
+    if (m_libraryPath.isEmpty() || !m)
+        return;
+    MixDump mix(m);
+    {
+        WaitCursor busy;
+        if (!m->syncBulkRequest(EditBuffer, mix, Timeout))
+            return;
+    }
+    UserPatchList list;
+    mix.getUserPatches(&list);
+    // The library holds the voices of this mix only: voices of an earlier
+    // mix would be sent into the user memory when this one is opened.
+    m_userVoiceLibrary.clear();
+    {
+        BusyScope busy(m_busy);
+        for (const Patch& p : list.patches()) {
+            PatchDump* slot = m_userVoiceLibrary.getPatchDump(p);
+            if (!slot)
+                continue;
+            QCoreApplication::processEvents();
+            std::unique_ptr<PatchDump> voice(LibraryTransfer::requestPatch(m_device, p, false));
+            if (voice)
+                slot->copyDump(voice.get(), m_device);
+        }
+    }
+    if (!m_userVoiceLibrary.storeFile(m_libraryPath))
+        error(this,
+            VarArgs::format(QStringLiteral("Cannot save file\n\n%s\n\n%s"), GetCompactPath(m_libraryPath, -1), m_userVoiceLibrary.errorText()),
+            QString());
+}

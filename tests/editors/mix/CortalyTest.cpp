@@ -1,0 +1,880 @@
+// The mix editor driven as a user drives it (commands, keys, panel
+// controls, menus, file prompts) against the emulated MO, in virtual time:
+// what reaches the instrument byte for byte, what the instrument then holds
+// and what the window shows.
+#include "BulkDump.h"
+#include "Cortaly.h"
+#include "EmulatorRig.h"
+#include "Helpers.h"
+#include "Messages.h"
+#include "MidiCheckBox.h"
+#include "MidiEdit.h"
+#include "MidiPatchEdit.h"
+#include "Motif.h"
+#include "MotifSysex.h"
+#include "PatchGroup.h"
+#include "TestSupport.h"
+#include "VantorelLibrary.h"
+#include "VoiceCopierDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray header(unsigned int code)
+{
+    MotifSysex m;
+    m.prepareBulkHeader(code);
+    return m.bytes();
+}
+
+QByteArray footer(unsigned int code)
+{
+    MotifSysex m;
+    m.prepareBulkFooter(code);
+    return m.bytes();
+}
+
+QByteArray request(unsigned int code)
+{
+    MotifSysex m;
+    m.prepareBulkRequest(code);
+    return m.bytes();
+}
+
+QByteArray paramRequest(unsigned int address)
+{
+    MotifSysex m;
+    m.prepareParameterRequest(MidiParam(address, 1));
+    return m.bytes();
+}
+
+QByteArray change(unsigned int address, int size, int value)
+{
+    MotifSysex m;
+    m.prepareParameterChange(MidiParam(address, size), value);
+    return m.bytes();
+}
+
+unsigned int addressOf(const QByteArray& block)
+{
+    return (unsigned(uchar(block.at(7))) << 16) | (unsigned(uchar(block.at(8))) << 8) | unsigned(uchar(block.at(9)));
+}
+
+// A block moved to another address, with data byte 3 (a part's receive
+// channel) set when channel is not -1.
+QByteArray moved(const QByteArray& block, unsigned int address, int channel = -1)
+{
+    MotifSysex m;
+    m.setBytes(block);
+    m.setAddress(address);
+    if (channel >= 0)
+        m.setDataAt(3, channel);
+    m.updateChecksum();
+    return m.bytes();
+}
+
+int indexOfBlock(const QList<QByteArray>& blocks, unsigned int address)
+{
+    for (int i = 0; i < blocks.size(); ++i)
+        if (addressOf(blocks.at(i)) == address)
+            return i;
+    return -1;
+}
+
+QList<QByteArray> framed(unsigned int code, const QList<QByteArray>& blocks)
+{
+    return QList<QByteArray>{header(code)} + blocks + QList<QByteArray>{footer(code)};
+}
+
+QList<QByteArray> concat(std::initializer_list<QList<QByteArray>> parts)
+{
+    QList<QByteArray> out;
+    for (const auto& p : parts)
+        out += p;
+    return out;
+}
+
+constexpr unsigned int part(int p)
+{
+    return 0x370000 + 0x100 * unsigned(p);
+}
+
+// What a receive sends: the mix, then the system panel's two parameters.
+const QList<QByteArray>& receiveTraffic()
+{
+    static const QList<QByteArray> t = {request(0x5F00), paramRequest(0x000000), paramRequest(0x000009)};
+    return t;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class CortalyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(motif.isConnected()) << motif.connectionError().toStdString();
+        window = std::make_unique<Cortaly>(&motif);
+        window->show();
+        wire();
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->setWindowModified(false);
+        window.reset();
+        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
+    }
+
+    QList<QByteArray> wire()
+    {
+        EmulatorRig::settle();
+        QList<QByteArray> out = mo.received.mid(m_seen);
+        m_seen = mo.received.size();
+        return out;
+    }
+    void setOnInstrument(unsigned int address, int size, int value)
+    {
+        mo.receive(change(address, size, value));
+        m_seen = mo.received.size();
+    }
+    void trigger(int id)
+    {
+        QAction* action = window->command(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    void key(int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
+        QCoreApplication::sendEvent(window.get(), &press);
+    }
+    bool enabled(int id) const { return window->command(id) && window->command(id)->isEnabled(); }
+    Panel* page(int p) const { return window->partsPanel()->panel(p); }
+    MidiEdit* partEdit(int p, const char* title) const { return page(p)->getEdit(QString::fromLatin1(title)); }
+    QList<QByteArray> mix() const { return mo.slot(0x5F00); }
+    void answer(QList<ModalAnswer> answers) { m_answers = std::move(answers); }
+    QStringList questions() const
+    {
+        QStringList out;
+        for (const ModalQuestion& q : asked)
+            out << q.kindName() + QStringLiteral(": ") + q.text;
+        return out;
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    VirtualTime time;
+    Motif motif;
+    EmulatorRig rig{motif, &time.clock};
+    MoEmulator& mo = rig.emulator;
+    std::unique_ptr<Cortaly> window;
+    QList<ModalQuestion> asked;
+    QList<ModalAnswer> m_answers;
+    std::function<ModalAnswer(const ModalQuestion&)> onDialog;
+    ModalHook::Scope hook{[this](const ModalQuestion& q) {
+        asked.append(q);
+        if (q.kind == ModalKind::Dialog && onDialog)
+            return onDialog(q);
+        return m_answers.isEmpty() ? ModalAnswer(0) : m_answers.takeFirst();
+    }};
+    qsizetype m_seen = 0;
+};
+
+// --- Receive, song and pattern mode ------------------------------------------------
+
+TEST_F(CortalyTest, RefreshReadsTheMixAndTheSystemPanel)
+{
+    setOnInstrument(part(2) + 0x0D, 1, 77);   // part 3's volume
+    setOnInstrument(part(2) + 0x03, 1, 5);    // its receive channel
+    setOnInstrument(0x360016, 1, 1);          // the arpeggiator switch
+    setOnInstrument(0x000000, 1, 90);         // the system volume
+    trigger(Cortaly::Refresh);
+    EXPECT_EQ(wire(), receiveTraffic());
+    EXPECT_EQ(partEdit(2, "Volume")->value(), 77);
+    EXPECT_EQ(partEdit(2, "Channel")->text(), QStringLiteral("6"));
+    EXPECT_EQ(window->commonPanel()->getCheckBox(QStringLiteral("ARP Switch"))->value(), 1);
+    EXPECT_EQ(window->systemPanel()->getEdit(QStringLiteral("Volume"))->value(), 90);
+    EXPECT_EQ(window->partPatch(0), Patch(0x3F00, 0));
+    EXPECT_TRUE(asked.isEmpty()) << questions().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(CortalyTest, ARefusedReceiveAsksForSongOrPatternModeOnce)
+{
+    struct Case {
+        const char* what;
+        int choice;           // index of the option, -1 cancels
+        int mode;             // the mode the instrument ends in
+        const char* modeName;
+    } cases[] = {
+        {"song", 0, 3, "Song"},
+        {"pattern", 1, 2, "Pattern"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window = std::make_unique<Cortaly>(&motif);
+        wire();
+        asked.clear();
+        setOnInstrument(0x0A0001, 1, 0);
+        setOnInstrument(part(0) + 0x0D, 1, 55);
+
+        // Cancelled: nothing more is sent, and the next refusal asks again.
+        mo.injectFault(MoEmulator::Fault::NoReply);
+        answer({-1});
+        trigger(Cortaly::Refresh);
+        EXPECT_EQ(wire(), QList<QByteArray>{request(0x5F00)});
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.at(0).kind, ModalKind::Choice);
+        EXPECT_EQ(asked.at(0).title, QStringLiteral("Mix Mode Needed"));
+        EXPECT_EQ(asked.at(0).text, QStringLiteral("Select which mode you want to work with."));
+        EXPECT_EQ(asked.at(0).options, (QStringList{"Song", "Pattern"}));
+        EXPECT_EQ(window->mixMode(), -1);
+        EXPECT_EQ(partEdit(0, "Volume")->value(), -1);
+
+        mo.injectFault(MoEmulator::Fault::NoReply);
+        answer({c.choice});
+        trigger(Cortaly::Refresh);
+        EXPECT_EQ(wire(), concat({{request(0x5F00), change(0x0A0001, 1, c.mode)}, receiveTraffic()}));
+        EXPECT_EQ(change(0x0A0001, 1, 3), hexBytes("F0 43 10 7F 00 0A 00 01 03 F7"));
+        EXPECT_EQ(mo.mode(), c.mode);
+        EXPECT_EQ(window->mixMode(), c.mode);
+        EXPECT_EQ(partEdit(0, "Volume")->value(), 55);
+
+        // Later refusals switch to the chosen mode, asking only whether to.
+        asked.clear();
+        setOnInstrument(0x0A0001, 1, 0);
+        mo.injectFault(MoEmulator::Fault::NoReply);
+        answer({1});
+        trigger(Cortaly::Refresh);
+        EXPECT_EQ(questions(), QStringList{QStringLiteral("yes/no: Do you want to switch to %1 mode?").arg(QLatin1String(c.modeName))});
+        EXPECT_EQ(wire(), concat({{request(0x5F00), change(0x0A0001, 1, c.mode)}, receiveTraffic()}));
+        window->setConfirmModeSwitch(false);
+        asked.clear();
+        mo.injectFault(MoEmulator::Fault::NoReply);
+        trigger(Cortaly::Refresh);
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_EQ(wire(), concat({{request(0x5F00), change(0x0A0001, 1, c.mode)}, receiveTraffic()}));
+    }
+}
+
+// --- Controls ---------------------------------------------------------------------------
+
+TEST_F(CortalyTest, MovingAControlSendsItsParameterChange)
+{
+    trigger(Cortaly::Refresh);
+    wire();
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        const char* bytes;
+        unsigned int address;
+        int stored;
+    } cases[] = {
+        {"part 3's volume", [&] { partEdit(2, "Volume")->spinBox()->setValue(99); }, "F0 43 10 7F 00 37 02 0D 63 F7", 0x37020D, 99},
+        {"part 16's pan", [&] { partEdit(15, "Pan")->spinBox()->setValue(54); }, "F0 43 10 7F 00 37 0F 0E 36 F7", 0x370F0E, 54},
+        {"part 1's receive channel", [&] {
+             QComboBox* box = partEdit(0, "Channel")->comboBox();
+             box->setCurrentIndex(16);
+             emit box->activated(16);
+         }, "F0 43 10 7F 00 37 00 03 7F F7", 0x370003, 127},
+        {"the arpeggiator switch", [&] { window->commonPanel()->getCheckBox(QStringLiteral("ARP Switch"))->checkBox()->click(); }, "F0 43 10 7F 00 36 00 16 01 F7",
+            0x360016, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.move();
+        EXPECT_EQ(wire(), QList<QByteArray>{hexBytes(c.bytes)});
+        EXPECT_EQ(mo.parameter(c.address), c.stored);
+    }
+    EXPECT_EQ(partEdit(15, "Pan")->text(), QStringLiteral("-10"));
+    EXPECT_EQ(partEdit(0, "Channel")->text(), QStringLiteral("off"));
+    // A control the published data does not vouch for is shown disabled.
+    MidiCtrl* detune = page(0)->findControl(QStringLiteral("Detune"));
+    ASSERT_NE(detune, nullptr);
+    EXPECT_TRUE(detune->isUnvouched());
+    EXPECT_FALSE(detune->isEnabled());
+}
+
+// --- Parts ------------------------------------------------------------------------------
+
+TEST_F(CortalyTest, CopyPasteAndSwapPartsKeepEachPartsChannel)
+{
+    setOnInstrument(part(2) + 0x0D, 1, 11);  // part 3: volume, channel 5
+    setOnInstrument(part(2) + 0x03, 1, 4);
+    setOnInstrument(part(8) + 0x03, 1, 6);   // part 9: channel 7
+    setOnInstrument(part(11) + 0x0D, 1, 33); // part 12: volume, channel 9
+    setOnInstrument(part(11) + 0x03, 1, 8);
+    for (int id : {1066, 1081, 1566, 1581})
+        EXPECT_FALSE(enabled(id)) << id;
+
+    trigger(Cortaly::CopyPart + 2);
+    EXPECT_EQ(wire(), QList<QByteArray>{request(0x5F00)});
+    for (int p = 0; p < 16; ++p) {
+        EXPECT_TRUE(enabled(1066 + p)) << p;
+        EXPECT_TRUE(enabled(1566 + p)) << p;
+    }
+    const QList<QByteArray> before = mix();
+    const QByteArray three = before.at(indexOfBlock(before, part(2)));
+
+    // Paste into part 9: part 3's settings with part 9's own channel.
+    QList<QByteArray> pasted = before;
+    pasted[indexOfBlock(before, part(8))] = moved(three, part(8), 6);
+    trigger(Cortaly::CopyPart + Cortaly::PasteOffset + 8);
+    EXPECT_EQ(wire(), concat({{paramRequest(part(8) + 3), request(0x5F00)}, framed(0x5F00, pasted), receiveTraffic()}));
+    EXPECT_EQ(mix(), pasted);
+    EXPECT_EQ(partEdit(8, "Volume")->value(), 11);
+    EXPECT_EQ(partEdit(8, "Channel")->value(), 6);
+    EXPECT_EQ(window->partClipboard().position(), 8);
+
+    // Swap with part 12: the clipboard (part 3 as copied) goes to 12 and
+    // 12's block to 9, each part keeping its channel.
+    const QList<QByteArray> mid = mix();
+    QList<QByteArray> swapped = mid;
+    swapped[indexOfBlock(mid, part(11))] = moved(three, part(11), 8);
+    swapped[indexOfBlock(mid, part(8))] = moved(mid.at(indexOfBlock(mid, part(11))), part(8), 6);
+    trigger(Cortaly::CopyPart + Cortaly::SwapOffset + 11);
+    EXPECT_EQ(wire(),
+        concat({{request(0x5F00), paramRequest(part(11) + 3), paramRequest(part(8) + 3)}, framed(0x5F00, swapped), receiveTraffic()}));
+    EXPECT_EQ(mix(), swapped);
+    EXPECT_EQ(partEdit(11, "Volume")->value(), 11);
+    EXPECT_EQ(partEdit(8, "Volume")->value(), 33);
+    EXPECT_EQ(partEdit(8, "Channel")->value(), 6);
+    EXPECT_EQ(partEdit(11, "Channel")->value(), 8);
+
+    // A channel request without an answer: the copied channel goes along.
+    const QList<QByteArray> last = mix();
+    QList<QByteArray> silent = last;
+    silent[indexOfBlock(last, part(0))] = moved(three, part(0));
+    mo.injectFault(MoEmulator::Fault::NoReply);
+    trigger(Cortaly::CopyPart + Cortaly::PasteOffset + 0);
+    EXPECT_EQ(wire(), concat({{paramRequest(part(0) + 3), request(0x5F00)}, framed(0x5F00, silent), receiveTraffic()}));
+    EXPECT_EQ(partEdit(0, "Channel")->value(), 4);
+}
+
+TEST_F(CortalyTest, PartKeysActOnTheSelectedPartAndNeedACopyFirst)
+{
+    // Right after start: Ctrl+V and Ctrl+B do nothing.
+    key(Qt::Key_V);
+    key(Qt::Key_B);
+    EXPECT_TRUE(wire().isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
+
+    trigger(Cortaly::Refresh);
+    wire();
+    setOnInstrument(part(4) + 0x03, 1, 9);
+    setOnInstrument(part(4) + 0x0D, 1, 44);
+    trigger(Cortaly::Refresh);
+    wire();
+    window->partsPanel()->selectPage(4);
+    EXPECT_EQ(window->currentPart(), 4);
+    EXPECT_EQ(motif.rcvChannel(), 4);
+    EXPECT_EQ(window->auxChannel(), 9);
+    key(Qt::Key_C);
+    EXPECT_EQ(wire(), QList<QByteArray>{request(0x5F00)});
+    EXPECT_EQ(window->partClipboard().position(), 4);
+    // Deselecting keeps the part and drops the auxiliary channel.
+    window->partsPanel()->selectPage(-1);
+    EXPECT_EQ(window->currentPart(), 4);
+    EXPECT_EQ(window->auxChannel(), -1);
+
+    window->partsPanel()->selectPage(6);
+    key(Qt::Key_V);
+    EXPECT_EQ(wire().mid(0, 2), (QList<QByteArray>{paramRequest(part(6) + 3), request(0x5F00)}));
+    EXPECT_EQ(partEdit(6, "Volume")->value(), 44);
+}
+
+TEST_F(CortalyTest, ThePageMenuOffersItsPartsCommandsWithShortTexts)
+{
+    QStringList texts;
+    QList<bool> states;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions()) {
+            texts << a->text();
+            states << a->isEnabled();
+        }
+        menu->actions().at(0)->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), page(15)->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(page(15), &event);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts, (QStringList{"Copy", "Paste", "Swap"}));
+    EXPECT_EQ(states, (QList<bool>{true, false, false}));
+    EXPECT_EQ(wire(), QList<QByteArray>{request(0x5F00)});
+    EXPECT_EQ(window->partClipboard().position(), 15);
+    for (int id : {81, 1081, 1581}) {
+        EXPECT_EQ(window->command(id)->text(), QStringLiteral("Part 16"));
+        EXPECT_TRUE(window->command(id)->shortcut().isEmpty());
+    }
+    // The common panel is no page: no menu.
+    texts.clear();
+    QContextMenuEvent other(QContextMenuEvent::Mouse, QPoint(2, 2), window->commonPanel()->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(window->commonPanel(), &other);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_TRUE(wire().isEmpty());
+}
+
+TEST_F(CortalyTest, MuteAndSoloSilenceThePartsAndGiveTheirVolumesBack)
+{
+    setOnInstrument(part(1) + 0x0D, 1, 80);
+    trigger(Cortaly::Refresh);
+    wire();
+    page(1)->getCheckBox(QStringLiteral("M"))->checkBox()->click();
+    EXPECT_EQ(wire(), QList<QByteArray>{change(part(1) + 0x0D, 1, 0)});
+    EXPECT_EQ(partEdit(1, "Volume")->value(), 80); // the part's setting stays on screen
+    page(1)->getCheckBox(QStringLiteral("M"))->checkBox()->click();
+    EXPECT_EQ(wire(), QList<QByteArray>{change(part(1) + 0x0D, 1, 80)});
+
+    // A solo silences every other part; cancelling gives them back.
+    page(0)->getCheckBox(QStringLiteral("S"))->checkBox()->click();
+    QList<QByteArray> silenced;
+    for (int p = 1; p < 16; ++p)
+        silenced << change(part(p) + 0x0D, 1, 0);
+    EXPECT_EQ(wire(), silenced);
+    window->cancelSoloMute();
+    QList<QByteArray> back;
+    for (int p = 1; p < 16; ++p)
+        back << change(part(p) + 0x0D, 1, p == 1 ? 80 : 100);
+    EXPECT_EQ(wire(), back);
+    EXPECT_FALSE(page(0)->getCheckBox(QStringLiteral("S"))->isChecked());
+    EXPECT_EQ(mo.parameter(part(5) + 0x0D), 100);
+}
+
+// --- Effects ----------------------------------------------------------------------------
+
+TEST_F(CortalyTest, EffectBlocksCopyAndPasteAtTheirOwnAddress)
+{
+    struct Case {
+        const char* what;
+        int copy;
+        unsigned int address;
+    } cases[] = {
+        {"reverb", Cortaly::CopyReverb, 0x360100},
+        {"chorus", Cortaly::CopyChorus, 0x360200},
+        {"master effect", Cortaly::CopyMasterEffect, 0x361100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(enabled(c.copy + Cortaly::PasteOffset));
+        setOnInstrument(c.address + 0x02, 1, 21);
+        trigger(c.copy);
+        EXPECT_EQ(wire(), QList<QByteArray>{request(0x5F00)});
+        EXPECT_TRUE(enabled(c.copy + Cortaly::PasteOffset));
+        const QList<QByteArray> copied = mix();
+        setOnInstrument(c.address + 0x02, 1, 99);
+        const QList<QByteArray> changed = mix();
+        ASSERT_NE(changed, copied);
+        trigger(c.copy + Cortaly::PasteOffset);
+        EXPECT_EQ(wire(), concat({{request(0x5F00)}, framed(0x5F00, copied), receiveTraffic()}));
+        EXPECT_EQ(mix(), copied);
+        EXPECT_EQ(mo.parameter(c.address + 0x02), 21);
+    }
+}
+
+// --- Voice copier ---------------------------------------------------------------------
+
+TEST_F(CortalyTest, TheVoiceCopierCopiesAUserVoiceIntoAPart)
+{
+    trigger(Cortaly::Refresh);
+    wire();
+    page(3)->getCheckBox(QStringLiteral("M"))->checkBox()->click(); // cleared by the copier
+    wire();
+    onDialog = [](const ModalQuestion& q) -> ModalAnswer {
+        auto* dlg = qobject_cast<VoiceCopierDlg*>(q.dialog);
+        if (!dlg)
+            return 0;
+        EXPECT_EQ(dlg->copyTarget(), 3);
+        EXPECT_TRUE(dlg->nameBox()->isHidden());
+        dlg->voiceSelector()->bankBox()->setCurrentIndex(5); // USER1
+        dlg->voiceSelector()->programBox()->setValue(4);     // program 4 (index 3)
+        dlg->partList()->setCurrentIndex(6);                 // part 7
+        // The MO's multi has no insertion effect blocks to copy into.
+        if (dlg->insertionBox()->isChecked())
+            dlg->insertionBox()->click();
+        return 1;
+    };
+    trigger(Cortaly::VoiceCopier);
+    // The dialog's voice selector plays the voice it shows: bank select and
+    // program change, none of the editor's traffic.
+    QList<QByteArray> sent;
+    for (const QByteArray& m : wire())
+        if (uchar(m.at(0)) == 0xF0)
+            sent << m;
+    ASSERT_GE(sent.size(), 2);
+    EXPECT_EQ(sent.at(0), change(part(3) + 0x0D, 1, 100)); // the mute cancelled
+    EXPECT_EQ(sent.at(1), request(0x0803));
+    // Voice, arpeggio and effects: 84 + 24 + 39 parameter changes.
+    const QList<QByteArray> changes = sent.mid(2, 147);
+    for (const QByteArray& m : changes)
+        EXPECT_EQ(uchar(m.at(2)) & 0x70, 0x10);
+    EXPECT_EQ(sent.mid(2 + 147), receiveTraffic());
+    EXPECT_TRUE(changes.contains(change(0x360060, 4, 1 << 6)));
+    EXPECT_EQ(mo.parameter(part(6) + 0), 0x3F);
+    EXPECT_EQ(mo.parameter(part(6) + 1), 0x08);
+    EXPECT_EQ(mo.parameter(part(6) + 2), 3);
+    EXPECT_EQ(window->partPatch(6), Patch(0x3F08, 3));
+    EXPECT_FALSE(page(3)->getCheckBox(QStringLiteral("M"))->isChecked());
+
+    // A voice that does not come: "Time out!", nothing copied or re-read.
+    asked.clear();
+    mo.injectFault(MoEmulator::Fault::NoReply);
+    trigger(Cortaly::VoiceCopier);
+    QList<QByteArray> requested;
+    for (const QByteArray& m : wire())
+        if (uchar(m.at(0)) == 0xF0)
+            requested << m;
+    EXPECT_EQ(requested, QList<QByteArray>{request(0x0803)});
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(1).kind, ModalKind::Error);
+    EXPECT_EQ(asked.at(1).text, QStringLiteral("Time out!"));
+}
+
+// --- Mix files and the companion library ----------------------------------------------
+
+TEST_F(CortalyTest, SaveAMixWithItsUserVoicesAndOpenItAgain)
+{
+    // Parts 1-3 play USER1:005, USER2:010 and DR:USR:002; the rest presets.
+    const struct {
+        int part;
+        int msb, lsb, program;
+        unsigned int code;
+    } voices[] = {{0, 0x3F, 0x08, 4, 0x0804}, {1, 0x3F, 0x09, 9, 0x0909}, {2, 0x3F, 0x28, 1, 0x2801}};
+    QMap<unsigned int, QList<QByteArray>> userVoices;
+    for (const auto& v : voices) {
+        setOnInstrument(part(v.part) + 0, 1, v.msb);
+        setOnInstrument(part(v.part) + 1, 1, v.lsb);
+        setOnInstrument(part(v.part) + 2, 1, v.program);
+        QList<QByteArray> blocks = mo.slot(v.code);
+        MotifSysex name;
+        name.setBytes(blocks.first());
+        name.setDataAt(0, 'A' + v.part);
+        name.updateChecksum();
+        blocks[0] = name.bytes();
+        mo.setSlot(v.code, blocks);
+        userVoices.insert(v.code, blocks);
+    }
+    trigger(Cortaly::Refresh);
+    wire();
+    const QList<QByteArray> saved = mix();
+    const QString file = path("Evening.mix");
+
+    answer({ModalAnswer(file)});
+    trigger(Cortaly::SaveAs);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).kind, ModalKind::FileSave);
+    EXPECT_EQ(asked.at(0).folderKey, QStringLiteral("MixFolder"));
+    EXPECT_EQ(wire(), (QList<QByteArray>{request(0x5F00), request(0x5F00), request(0x0804), request(0x0909), request(0x2801)}));
+    EXPECT_EQ(readFile(file), concat({framed(0x5F00, saved)}).join());
+    EXPECT_EQ(window->filePath(), file);
+    EXPECT_EQ(window->libraryPath(), path("Evening.all"));
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - [Evening.mix[*]]"))) << window->windowTitle().toStdString();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(window->recentFiles().contains(file));
+    MoAll_Library stored(&motif);
+    ASSERT_TRUE(stored.loadFile(path("Evening.all"))) << stored.errorText().toStdString();
+    EXPECT_EQ(stored.nonEmptyPatchesCount(), 3);
+    EXPECT_EQ(stored.getPatchDump(Patch(0x3F08, 4))->toBytes(), userVoices.value(0x0804).join());
+    EXPECT_EQ(stored.getPatchDump(Patch(0x3F28, 1))->toBytes(), userVoices.value(0x2801).join());
+
+    // The instrument forgets the mix and the voices; opening the file brings
+    // the mix back and, when the user agrees, the voices.
+    trigger(Cortaly::Close);
+    for (const auto& v : voices)
+        mo.setSlot(v.code, v.code == 0x2801 ? mo.slot(0x2800 + 31) : mo.slot(0x0800 + 127));
+    setOnInstrument(part(0) + 0x0D, 1, 1);
+    asked.clear();
+    answer({ModalAnswer(file), 1});
+    trigger(Cortaly::Open);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).kind, ModalKind::FileOpen);
+    EXPECT_EQ(asked.at(1).kind, ModalKind::OkCancel);
+    EXPECT_EQ(asked.at(1).title, QStringLiteral("Load User Voices"));
+    EXPECT_EQ(asked.at(1).text, QStringLiteral("'Evening.mix' contains User Voices.\n\nDo you want to load them now?"));
+    MotifSysex store;
+    store.prepareBulkDump(0x110000, QString());
+    EXPECT_EQ(wire(), concat({framed(0x5F00, saved), receiveTraffic(), framed(0x0804, userVoices.value(0x0804)),
+                              framed(0x0909, userVoices.value(0x0909)), framed(0x2801, userVoices.value(0x2801)), {store.bytes()}}));
+    EXPECT_EQ(mix(), saved);
+    for (const auto& v : voices)
+        EXPECT_EQ(mo.storedSlot(v.code), userVoices.value(v.code)) << v.code;
+    EXPECT_EQ(partEdit(0, "Volume")->value(), 100);
+    EXPECT_EQ(window->filePath(), file);
+    EXPECT_FALSE(window->isWindowModified());
+
+    // Without its companion library a mix opens without the question.
+    QFile::remove(path("Evening.all"));
+    asked.clear();
+    answer({ModalAnswer(file)});
+    trigger(Cortaly::Open);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(wire(), concat({framed(0x5F00, saved), receiveTraffic()}));
+    EXPECT_EQ(window->userVoiceLibrary().nonEmptyPatchesCount(), 0);
+}
+
+TEST_F(CortalyTest, DamagedFilesAreRefusedWithAMessageAndNothingIsSent)
+{
+    trigger(Cortaly::Refresh);
+    wire();
+    const QByteArray good = concat({framed(0x5F00, mix())}).join();
+    QList<QByteArray> intruder = mix();
+    intruder.insert(3, mo.slot(0x0800).first()); // a user voice's block
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"cut short", good.left(good.size() - 40), ""},
+        {"a stray byte", good.left(30) + QByteArray(1, char(0x90)) + good.mid(30), ""},
+        {"text", QByteArray("not a mix at all\n"), ""},
+        {"empty", QByteArray(), ""},
+        {"a voice", concat({framed(0x0F00, mo.slot(0x0F00))}).join(), "The file holds no mix."},
+        {"more than a mix", concat({framed(0x5F00, intruder)}).join(), "The file holds more than a mix."},
+        {"an incomplete mix", concat({framed(0x5F00, mix().mid(0, 10))}).join(), "The mix in the file is incomplete."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(c.what) + QStringLiteral(".mix");
+        writeFile(file, c.bytes);
+        asked.clear();
+        answer({ModalAnswer(file)});
+        trigger(Cortaly::Open);
+        EXPECT_TRUE(wire().isEmpty());
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked.at(1).kind, ModalKind::Error);
+        EXPECT_TRUE(asked.at(1).text.startsWith(QStringLiteral("Cannot open file\n\n"))) << asked.at(1).text.toStdString();
+        EXPECT_TRUE(asked.at(1).text.endsWith(QString::fromLatin1(c.why))) << asked.at(1).text.toStdString();
+        EXPECT_TRUE(window->filePath().isEmpty());
+    }
+
+    // A missing file: "File not found", and it leaves the recent files.
+    const QString gone = path("gone.mix");
+    window->storeMRU(gone);
+    asked.clear();
+    window->openFile(gone);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).text, QStringLiteral("File not found\n\n") + GetCompactPath(gone, -1));
+    EXPECT_FALSE(window->recentFiles().contains(gone));
+
+    // A sound mix whose library is damaged: the mix goes, no voice does.
+    const QString file = path("Sound.mix");
+    writeFile(file, good);
+    writeFile(path("Sound.all"), QByteArray("VLIB but not really"));
+    asked.clear();
+    window->openFile(file);
+    EXPECT_EQ(wire(), concat({framed(0x5F00, mix()), receiveTraffic()}));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).kind, ModalKind::Error);
+    EXPECT_TRUE(asked.at(0).text.startsWith(QStringLiteral("Cannot open file\n\n") + GetCompactPath(path("Sound.all"), -1)));
+    EXPECT_EQ(window->userVoiceLibrary().nonEmptyPatchesCount(), 0);
+}
+
+TEST_F(CortalyTest, ASaveTheInstrumentDoesNotAnswerWritesNothing)
+{
+    trigger(Cortaly::Refresh);
+    wire();
+    const QString file = path("Kept.mix");
+    writeFile(file, QByteArray("old contents"));
+    mo.injectFault(MoEmulator::Fault::NoReply);
+    answer({ModalAnswer(file)});
+    trigger(Cortaly::SaveAs);
+    EXPECT_EQ(questions().last(), QStringLiteral("error: Could not receive data to save"));
+    EXPECT_EQ(readFile(file), QByteArray("old contents"));
+    EXPECT_FALSE(QFile::exists(path("Kept.all")));
+    EXPECT_TRUE(window->filePath().isEmpty());
+}
+
+TEST_F(CortalyTest, ClosingAModifiedMixAsksToSaveIt)
+{
+    trigger(Cortaly::Refresh);
+    wire();
+    answer({ModalAnswer(path("Open.mix"))});
+    trigger(Cortaly::SaveAs);
+    wire();
+    ASSERT_FALSE(window->isWindowModified());
+
+    // A change of the instrument's voice edit buffer is none of the mix's.
+    rig.emulatorOut->sendBytes(change(0x40000B, 1, 12));
+    EXPECT_TRUE(wire().isEmpty());
+    EXPECT_FALSE(window->isWindowModified());
+    // Unmodified: no question.
+    asked.clear();
+    window->closeFile();
+    EXPECT_TRUE(asked.isEmpty());
+    // Without a file the mix's changes mark nothing.
+    rig.emulatorOut->sendBytes(change(0x37040D, 1, 12));
+    EXPECT_TRUE(wire().isEmpty());
+    EXPECT_FALSE(window->isWindowModified());
+
+    answer({ModalAnswer(path("Open.mix"))});
+    trigger(Cortaly::Open);
+    wire();
+    rig.emulatorOut->sendBytes(change(0x37040D, 1, 12));
+    EXPECT_TRUE(wire().isEmpty());
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(partEdit(4, "Volume")->value(), 12);
+    page(2)->getCheckBox(QStringLiteral("M"))->checkBox()->click();
+    wire();
+
+    struct Case {
+        const char* what;
+        QList<ModalAnswer> answers;
+        bool closes;
+        QList<QByteArray> traffic;
+    } cases[] = {
+        {"cancel", {0}, false, {}},
+        {"save, the instrument silent", {2}, false, {request(0x5F00)}},
+        {"discard", {3}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        if (QString::fromLatin1(c.what).contains(QLatin1String("silent")))
+            mo.injectFault(MoEmulator::Fault::NoReply);
+        answer(c.answers);
+        trigger(Cortaly::Exit);
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.at(0).kind, ModalKind::PromptSave);
+        EXPECT_EQ(asked.at(0).text, path("Open.mix"));
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        QList<QByteArray> traffic = c.traffic;
+        // Saving and closing give the muted part its volume back.
+        if (c.closes || !traffic.isEmpty())
+            traffic.prepend(change(part(2) + 0x0D, 1, 100));
+        EXPECT_EQ(wire(), traffic);
+        if (!c.closes && traffic.isEmpty()) {
+            EXPECT_TRUE(page(2)->getCheckBox(QStringLiteral("M"))->isChecked());
+        }
+        if (!traffic.isEmpty() && !c.closes) {
+            // The save cleared the mute; mute again for the next case.
+            page(2)->getCheckBox(QStringLiteral("M"))->checkBox()->click();
+            wire();
+        }
+    }
+}
+
+TEST_F(CortalyTest, MenusAndToolBarHoldTheCommandsInOrder)
+{
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&Mix", "&Edit", "&View", "&Setup", "&Help"}));
+    auto items = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    const QStringList mix = items(window->menuBar()->actions().at(0)->menu());
+    EXPECT_EQ(mix, (QStringList{"&New...", "&Open...", "&Save", "Save &As...", "&Close", "-", "Recent Files", "-", "E&xit"}));
+    QMenu* edit = window->menuBar()->actions().at(1)->menu();
+    EXPECT_EQ(items(edit), (QStringList{"Re&fresh", "-", "&Reset Mix", "&GM Reset Mix", "-", "&Voice Copier...", "-", "&Copy", "&Paste", "&Swap", "-",
+                               "Copy Sysex &Message to Clipboard"}));
+    const QStringList copy = items(edit->actions().at(7)->menu());
+    ASSERT_EQ(copy.size(), 20);
+    EXPECT_EQ(copy.first(), QStringLiteral("Part 1"));
+    EXPECT_EQ(copy.mid(15), (QStringList{"Part 16", "-", "&Reverb", "&Chorus", "&Master"}));
+    EXPECT_EQ(items(window->menuBar()->actions().at(3)->menu()),
+        (QStringList{"&MIDI Setup...", "Auto&connect", "-", "&Appearance...", "-", "Read User &Voices..."}));
+    // "Read Multis" exists but no menu offers it.
+    EXPECT_TRUE(window->hasCommand(Cortaly::ReadMultis));
+    QStringList bar;
+    for (QAction* a : window->mainToolBar()->actions())
+        bar << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(bar, (QStringList{"&New...", "&Open...", "&Save", "-", "&Reset Mix", "&GM Reset Mix", "-", "Re&fresh", "-", "&MIDI Setup..."}));
+    EXPECT_EQ(window->command(Cortaly::ResetMix)->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+    EXPECT_EQ(window->command(Cortaly::Refresh)->shortcut(), QKeySequence(Qt::Key_F5));
+    // The parts and the common column do not overlap.
+    // The parts scroll sideways in their 751 pixels, beside the common column.
+    auto* strip = window->findChild<QScrollArea*>(QStringLiteral("MixingPartsArea"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->widget(), window->partsPanel());
+    EXPECT_EQ(strip->width(), 751);
+    EXPECT_EQ(window->commonPanel()->x(), strip->x() + 763);
+    EXPECT_EQ(window->width(), window->commonPanel()->width() + 791);
+    EXPECT_FALSE(strip->geometry().intersects(window->commonPanel()->geometry()));
+    EXPECT_LE(strip->geometry().bottom(), window->height());
+    EXPECT_FALSE(window->commonPanel()->geometry().intersects(window->systemPanel()->geometry()));
+    EXPECT_EQ(page(15)->title(), QStringLiteral("16"));
+}
+
+TEST_F(CortalyTest, ResetMixSendsTheInitialMixAndNewStartsAnUntitledOne)
+{
+    setOnInstrument(part(0) + 0x0D, 1, 3);
+    QList<QByteArray> init;
+    for (int i = 0; i < motif.mixInit().count(); ++i)
+        init << motif.mixInit().at(i)->bytes();
+    trigger(Cortaly::ResetMix);
+    EXPECT_EQ(wire(), concat({framed(0x5F00, init), receiveTraffic()}));
+    EXPECT_EQ(mix(), init);
+
+    setOnInstrument(part(0) + 0x0D, 1, 3);
+    trigger(Cortaly::New);
+    EXPECT_EQ(wire(), concat({framed(0x5F00, init), receiveTraffic()}));
+    EXPECT_EQ(window->filePath(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(window->libraryPath().isEmpty());
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - [Untitled[*]]")));
+
+    // Saving the untitled mix prompts from "Untitled".
+    answer({ModalAnswer(QString())});
+    asked.clear();
+    trigger(Cortaly::Save);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).kind, ModalKind::FileSave);
+    EXPECT_TRUE(asked.at(0).start.endsWith(QStringLiteral("Untitled"))) << asked.at(0).start.toStdString();
+    EXPECT_TRUE(wire().isEmpty());
+
+    // The GM reset: the universal message, then a re-read.
+    trigger(Cortaly::GmResetMix);
+    EXPECT_EQ(wire(), concat({{hexBytes("F0 7E 7F 09 01 F7")}, receiveTraffic()}));
+}
+
+TEST(CompanionLibrary, HasTheTreeOfAVantorelLibrary)
+{
+    Motif motif;
+    MoAll_Library library(&motif);
+    EXPECT_EQ(library.name(), QStringLiteral("Vantorel Library"));
+    ASSERT_EQ(library.childCount(), 3);
+    QStringList folders;
+    for (int i = 0; i < 3; ++i)
+        folders << library.childAt(i)->name();
+    EXPECT_EQ(folders, (QStringList{"Voices", "Performances", "Masters"}));
+    QList<unsigned short> banks;
+    for (PatchGroup* g : library.patchGroups())
+        banks << g->bank();
+    EXPECT_EQ(banks, (QList<unsigned short>{0x3F08, 0x3F09, 0x3F28, 0x3F40, 0x3F41, 0x7F7F}));
+    EXPECT_EQ(library.getBankPatchGroup(0x3F28)->count(), 32);
+    EXPECT_NE(dynamic_cast<SonavelLibrary*>(library.childAt(0)), nullptr);
+    EXPECT_EQ(library.getPatchDump(Patch(0x3F3C, 0)), nullptr); // the mix voices have no slot
+}
