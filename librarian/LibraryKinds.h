@@ -2,45 +2,14 @@
 
 #include "LibraryFolder.h"
 #include "TypePatchGroup.h"
+#include "VantorelLibrary.h"
 
 class MidiDevice;
 
 // The two library document kinds of the librarian. Both are trees of the
-// framework's library classes; the classes add only their own type.
-
-// A "Vantorel Library": the instrument's user memory bank by bank.
-class MoAll_Library : public LibraryFolder
-{
-    Q_OBJECT
-
-public:
-    explicit MoAll_Library(MidiDevice* device);
-};
-
-// The folders of a "Vantorel Library".
-class SonavelLibrary : public LibraryFolder
-{
-    Q_OBJECT
-
-public:
-    SonavelLibrary(MidiDevice* device, const QString& name) : LibraryFolder(device, name) {}
-};
-
-class ScenaraLibrary : public LibraryFolder
-{
-    Q_OBJECT
-
-public:
-    ScenaraLibrary(MidiDevice* device, const QString& name) : LibraryFolder(device, name) {}
-};
-
-class RegaltLibrary : public LibraryFolder
-{
-    Q_OBJECT
-
-public:
-    RegaltLibrary(MidiDevice* device, const QString& name) : LibraryFolder(device, name) {}
-};
+// framework's library classes; the classes add only their own type. The
+// "Vantorel Library" (MoAll_Library) is libVelmora's, shared with the mix
+// editor's companion library.
 
 // A "Voice Library": free-length lists of normal voices and drum kits.
 class ZiDLib_Library : public LibraryFolder

@@ -48,7 +48,9 @@ if ! timeout 15 jack_wait -s "$server" -w -t 10 >/dev/null 2>&1; then
     fail "the JACK server did not start"
 fi
 
-"$emulator" --api jack --client mo-emulator --ports "MO Emulator" >"$work/emulator.log" 2>&1 &
+# At the rate of a 5-pin cable, as an instrument answers: no burst can
+# overrun a JACK period on a busy machine.
+"$emulator" --api jack --client mo-emulator --ports "MO Emulator" --cable >"$work/emulator.log" 2>&1 &
 emulator_pid=$!
 for _ in $(seq 100); do
     grep -q '^ready' "$work/emulator.log" && break
