@@ -207,7 +207,12 @@ void copyIntoPart(Motif* device, const BulkDump* dump, const VoiceCopierInfo& in
         copy.arpeggioGroup();
     if (info.copyFx)
         copy.effectsGroup();
-    if (info.copyInsFx)
+    // Only the ES performances and multis hold insertion effects of their
+    // own; the MO's edit buffers have no block at those addresses.
+    const BulkDump& target = copyTarget == 1 ? static_cast<const BulkDump&>(device->performanceInit())
+                                             : static_cast<const BulkDump&>(device->mixInit());
+    const unsigned int common = copyTarget == 1 ? 0x300000 : 0x360000;
+    if (info.copyInsFx && target.getSysex(common + 0x300) && target.getSysex(common + 0x400))
         copy.insertionGroup();
 }
 

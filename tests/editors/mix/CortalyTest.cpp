@@ -520,8 +520,9 @@ TEST_F(CortalyTest, TheVoiceCopierCopiesAUserVoiceIntoAPart)
         dlg->voiceSelector()->bankBox()->setCurrentIndex(5); // USER1
         dlg->voiceSelector()->programBox()->setValue(4);     // program 4 (index 3)
         dlg->partList()->setCurrentIndex(6);                 // part 7
-        // The MO's multi has no insertion effect blocks to copy into.
-        if (dlg->insertionBox()->isChecked())
+        // With insertion effects on, the copy keeps to the blocks the MO's
+        // multi has (the emulator refuses any other address).
+        if (!dlg->insertionBox()->isChecked())
             dlg->insertionBox()->click();
         return 1;
     };

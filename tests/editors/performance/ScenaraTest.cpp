@@ -683,8 +683,8 @@ TEST_F(ScenaraTest, VoiceCopierCommandCopiesTheChosenVoiceIntoThePart)
             return 0;
         dlg->voiceSelector()->setPatch(Patch(static_cast<unsigned short>(0x3F08), 2));
         dlg->partList()->setCurrentIndex(1);
-        // The insertion effects go to blocks only the ES performances have.
-        dlg->insertionBox()->setChecked(false);
+        // Insertion effects on: the copy keeps to the blocks the MO has.
+        dlg->insertionBox()->setChecked(true);
         return 1;
     });
     window->onCommand(11);

@@ -203,12 +203,8 @@ QList<QByteArray> expectedCopy(const Source& s, const VoiceCopierInfo& info, int
         for (int o : {0x22, 0x23, 0x24})
             add(c + 0x200 + o, 1, s.byte(Chorus, o));
     }
-    if (info.copyInsFx) {
-        for (int o = 0; o <= 0x20; o += 2)
-            add(c + 0x300 + o, 2, s.pair(InsA, o));
-        for (int o = 0; o <= 0x20; o += 2)
-            add(c + 0x400 + o, 2, s.pair(InsB, o));
-    }
+    // The insertion effects themselves (c + 0x300, c + 0x400) are blocks
+    // only the ES performances and multis have: the MO gets none of them.
     return out;
 }
 
@@ -262,7 +258,7 @@ TEST_F(VoiceCopy, PerformancePartGetsEveryGroupInOrder)
     const Source s;
     const VoiceCopierInfo info = choices(Patch(0x3F01, 5), 0);
     const QList<QByteArray> sent = copy(s, info, 1);
-    ASSERT_EQ(sent.size(), 193);
+    ASSERT_EQ(sent.size(), 159);
     EXPECT_EQ(sent, expectedCopy(s, info, 1));
     // Spot checks of the wire form.
     EXPECT_EQ(sent.first(), change(0x300000, 1, s.byte(Name, 0)));
@@ -290,13 +286,13 @@ TEST_F(VoiceCopy, TargetsPartsAndMasks)
         const char* mask;      // the insertion switch message
     };
     const Case cases[] = {
-        {1, 3, false, 193 - 34, "31 03 00", "F0 43 10 7F 00 30 00 60 00 00 00 08 F7"},
-        {1, 3, true, 193, "31 03 00", "F0 43 10 7F 00 30 00 60 00 20 00 08 F7"},
-        {3, 15, false, 181 - 34, "37 0F 00", "F0 43 10 7F 00 36 00 60 00 02 00 00 F7"},
-        {3, 15, true, 181, "37 0F 00", "F0 43 10 7F 00 36 00 60 00 22 00 00 F7"},
-        {3, 0, true, 181, "37 00 00", "F0 43 10 7F 00 36 00 60 00 20 00 01 F7"},
-        {0, 7, true, 181, "37 07 00", "F0 43 10 7F 00 36 00 60 00 20 01 00 F7"},
-        {2, 9, true, 181, "37 09 00", "F0 43 10 7F 00 36 00 60 00 20 04 00 F7"},
+        {1, 3, false, 159, "31 03 00", "F0 43 10 7F 00 30 00 60 00 00 00 08 F7"},
+        {1, 3, true, 159, "31 03 00", "F0 43 10 7F 00 30 00 60 00 20 00 08 F7"},
+        {3, 15, false, 147, "37 0F 00", "F0 43 10 7F 00 36 00 60 00 02 00 00 F7"},
+        {3, 15, true, 147, "37 0F 00", "F0 43 10 7F 00 36 00 60 00 22 00 00 F7"},
+        {3, 0, true, 147, "37 00 00", "F0 43 10 7F 00 36 00 60 00 20 00 01 F7"},
+        {0, 7, true, 147, "37 07 00", "F0 43 10 7F 00 36 00 60 00 20 01 00 F7"},
+        {2, 9, true, 147, "37 09 00", "F0 43 10 7F 00 36 00 60 00 20 04 00 F7"},
     };
     for (const Case& c : cases) {
         const Source s;
@@ -322,12 +318,12 @@ TEST_F(VoiceCopy, SwitchesChooseTheGroups)
     };
     const Case cases[] = {
         {false, false, false, false, false, 0},
-        {false, false, false, false, true, 34},
+        {false, false, false, false, true, 0},
         {false, true, false, false, false, 12},
         {true, false, false, false, false, 84},
         {false, false, false, true, false, 24},
         {false, false, true, false, false, 39},
-        {true, true, true, true, true, 193},
+        {true, true, true, true, true, 159},
     };
     for (const Case& c : cases) {
         VoiceCopierInfo info = choices(Patch(0x3F00, 0), 1);
@@ -354,7 +350,7 @@ TEST_F(VoiceCopy, DrumKitsTakeTheDrumRules)
     for (unsigned short bank : {0x7F00, 0x3F20, 0x3F28}) {
         const VoiceCopierInfo info = choices(Patch(bank, 0), 3);
         const QList<QByteArray> sent = copy(drum, info, 1);
-        ASSERT_EQ(sent.size(), 193) << bank;
+        ASSERT_EQ(sent.size(), 159) << bank;
         EXPECT_EQ(sent, expectedCopy(drum, info, 1)) << bank;
         EXPECT_TRUE(sent.contains(hexBytes("F0 43 10 7F 00 31 03 04 01 F7")));  // mono/poly
         EXPECT_TRUE(sent.contains(hexBytes("F0 43 10 7F 00 31 03 1A 00 F7")));  // portamento off
@@ -377,7 +373,7 @@ TEST_F(VoiceCopy, EachCopyHandsTheOtherKindOver)
     const VoiceCopierInfo info = choices(Patch(0x0000, 12), 2);
     const QList<QByteArray> sent = copy(voice, info, 3, true);
     EXPECT_EQ(sent, expectedCopy(voice, info, 3));
-    EXPECT_EQ(sent.size(), 181);
+    EXPECT_EQ(sent.size(), 147);
 
     // A bank of neither kind (the mix voices): the called copy's rules.
     const VoiceCopierInfo mixVoice = choices(Patch(0x3F3C, 1), 0);
@@ -439,14 +435,9 @@ TEST(VoiceCopyOnTheInstrument, EveryChangeLandsInTheEditBuffer)
         VoiceCopierInfo info = choices(Patch(0x3F08, 9), part);
         motif.CopyVoiceES(&voice, &info, target);
         EmulatorRig::settle();
-        EXPECT_EQ(rig.emulator.received.size(), target == 1 ? 193 : 181);
-        // The MO's edit buffers have no insertion blocks of their own (the
-        // Motif ES's have): those 34 changes are the only ones it refuses.
-        const QString prefix = QString::number(common >> 16, 16).toUpper();
-        EXPECT_EQ(rig.emulator.errors.size(), 34);
-        for (const QString& e : rig.emulator.errors)
-            EXPECT_TRUE(e.startsWith(QStringLiteral("parameter ") + prefix + QStringLiteral("03")) || e.startsWith(QStringLiteral("parameter ") + prefix + QStringLiteral("04")))
-                << e.toStdString();
+        // Every change lands in a block the MO has: none is refused.
+        EXPECT_EQ(rig.emulator.received.size(), target == 1 ? 159 : 147);
+        EXPECT_TRUE(rig.emulator.errors.isEmpty()) << rig.emulator.errors.join(u'\n').toStdString();
 
         const unsigned int p = (target == 1 ? 0x310000 : 0x370000) + 0x100 * unsigned(part);
         EXPECT_EQ(rig.emulator.parameter(p + 0x00), 0x3F);
