@@ -541,7 +541,7 @@ TEST_F(CortalyTest, TheVoiceCopierCopiesAUserVoiceIntoAPart)
     for (const QByteArray& m : changes)
         EXPECT_EQ(uchar(m.at(2)) & 0x70, 0x10);
     EXPECT_EQ(sent.mid(2 + 147), receiveTraffic());
-    EXPECT_TRUE(changes.contains(change(0x360060, 4, 1 << 6)));
+    EXPECT_TRUE(changes.contains(change(0x360060, 4, (1 << 6) | 0x80000)));
     EXPECT_EQ(mo.parameter(part(6) + 0), 0x3F);
     EXPECT_EQ(mo.parameter(part(6) + 1), 0x08);
     EXPECT_EQ(mo.parameter(part(6) + 2), 3);
