@@ -100,6 +100,8 @@ void EditorWindow::buildWindow()
     }
     setFixedSize(ws + wc + 40, hc + ht + 68);
     enableCommands(initiallyDisabled(), false);
+    for (const EffectBlock& e : std::as_const(m_effects))
+        enableCommands({e.copyCommand + PasteOffset}, false);
 }
 
 void EditorWindow::enableCommands(const QList<int>& ids, bool on)
@@ -391,7 +393,7 @@ void EditorWindow::onCommand(int id)
         return;
     default: break;
     }
-    if (editorCommand(id))
+    if (effectCommand(id) || editorCommand(id))
         return;
     sharedCommand(id);
 }
@@ -423,4 +425,28 @@ void EditorWindow::sharedCommand(int id)
                 receiveBanks(set, BankSelectDlg::getBanks(set, r.title, r.prompt, this), true);
                 return;
             }
+}
+
+void EditorWindow::addEffectBlock(int copyCommand, unsigned int address, BlockClipboard* clipboard, int copyTimeout, int pasteTimeout)
+{
+    m_effects.append({copyCommand, address, clipboard, copyTimeout, pasteTimeout});
+}
+
+bool EditorWindow::effectCommand(int id)
+{
+    for (const EffectBlock& e : std::as_const(m_effects)) {
+        if (id == e.copyCommand) {
+            if (copyBlocks(*e.clipboard, {e.address}, e.copyTimeout, true))
+                for (const EffectBlock& other : std::as_const(m_effects))
+                    if (other.clipboard == e.clipboard)
+                        enableCommands({other.copyCommand + PasteOffset});
+            return true;
+        }
+        if (id == e.copyCommand + PasteOffset) {
+            if (pasteBlocks(*e.clipboard, {e.address}, e.pasteTimeout) == BlocksSent)
+                MidiReceive();
+            return true;
+        }
+    }
+    return false;
 }

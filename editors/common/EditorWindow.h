@@ -134,6 +134,14 @@ public:
         const QList<unsigned int>& source, int timeout = -1);
 
 protected:
+    // An effect block the editor copies and pastes at its own address
+    // (command copyCommand, paste copyCommand + PasteOffset). Blocks that
+    // share a clipboard can be pasted into each other: copying one enables
+    // the pastes of all. Editors add their blocks before buildWindow().
+    void addEffectBlock(int copyCommand, unsigned int address, BlockClipboard* clipboard, int copyTimeout = -1, int pasteTimeout = -1);
+    // Copies or pastes an effect block; false for other ids.
+    bool effectCommand(int id);
+
     // Builds the window; each editor's constructor calls it last, after
     // its own members exist.
     void buildWindow();
@@ -169,5 +177,14 @@ private:
     void openFromFile();
     void sharedCommand(int id);
 
+    struct EffectBlock {
+        int copyCommand;
+        unsigned int address;
+        BlockClipboard* clipboard;
+        int copyTimeout;
+        int pasteTimeout;
+    };
+
     EditorTraits m_traits;
+    QList<EffectBlock> m_effects;
 };

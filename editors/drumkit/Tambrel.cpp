@@ -12,18 +12,6 @@
 
 namespace {
 
-unsigned int effectAddress(int copyId)
-{
-    switch (copyId) {
-    case Tambrel::CopyReverb: return 0x460100;
-    case Tambrel::CopyChorus: return 0x460200;
-    case Tambrel::CopyInsertA: return 0x460300;
-    case Tambrel::CopyInsertB: return 0x460400;
-    case Tambrel::CopyControlSets: return 0x460500;
-    default: return 0;
-    }
-}
-
 // Marks the key panels busy for the life of a scope.
 class BusyFlag
 {
@@ -74,6 +62,12 @@ Tambrel::Tambrel(MidiDevice* device, QWidget* parent)
     : EditorWindow(device, drumTraits(), parent), m_keySelection(this, device), m_key(this, device), m_key2(this, device),
       m_keyTimer([this] { keyTimerExpired(); }, this)
 {
+    addEffectBlock(CopyReverb, 0x460100, &m_reverbClipboard, EffectTimeout, EffectTimeout);
+    addEffectBlock(CopyChorus, 0x460200, &m_chorusClipboard, EffectTimeout, EffectTimeout);
+    // Either insertion effect pastes into either slot.
+    addEffectBlock(CopyInsertA, 0x460300, &m_insertEffectClipboard, EffectTimeout, EffectTimeout);
+    addEffectBlock(CopyInsertB, 0x460400, &m_insertEffectClipboard, EffectTimeout, EffectTimeout);
+    addEffectBlock(CopyControlSets, 0x460500, &m_controlSetsClipboard, ControlSetsCopyTimeout, EffectTimeout);
     buildWindow();
     buildKeyPanels();
 }
@@ -164,12 +158,6 @@ void Tambrel::createMenu()
     addCommands(bar->addMenu(QStringLiteral("&View")), SystemSettings, Keyboard);
     addCommands(bar->addMenu(QStringLiteral("&Setup")), MidiSetup, 31);
     addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
-}
-
-QList<int> Tambrel::initiallyDisabled() const
-{
-    return {CopyReverb + PasteOffset, CopyChorus + PasteOffset, CopyInsertA + PasteOffset, CopyInsertB + PasteOffset,
-            CopyControlSets + PasteOffset};
 }
 
 void Tambrel::initialise()
@@ -346,52 +334,12 @@ void Tambrel::swapKey()
         MidiReceive();
 }
 
-BlockClipboard* Tambrel::effectClipboard(int copyId)
-{
-    switch (copyId) {
-    case CopyReverb: return &m_reverbClipboard;
-    case CopyChorus: return &m_chorusClipboard;
-    case CopyInsertA:
-    case CopyInsertB: return &m_insertEffectClipboard;
-    case CopyControlSets: return &m_controlSetsClipboard;
-    default: return nullptr;
-    }
-}
-
-void Tambrel::copyEffect(int id)
-{
-    BlockClipboard* clip = effectClipboard(id);
-    const int timeout = id == CopyControlSets ? ControlSetsCopyTimeout : EffectTimeout;
-    if (!clip || !copyBlocks(*clip, {effectAddress(id)}, timeout, true))
-        return;
-    if (id == CopyInsertA || id == CopyInsertB)
-        enableCommands({CopyInsertA + PasteOffset, CopyInsertB + PasteOffset});
-    else
-        enableCommands({id + PasteOffset});
-}
-
-void Tambrel::pasteEffect(int id)
-{
-    BlockClipboard* clip = effectClipboard(id);
-    if (clip && pasteBlocks(*clip, {effectAddress(id)}, EffectTimeout) == BlocksSent)
-        MidiReceive();
-}
-
 bool Tambrel::editorCommand(int id)
 {
     switch (id) {
     case CopyKey: copyKey(); return true;
     case PasteKey: pasteKey(); return true;
     case SwapKey: swapKey(); return true;
-    default: break;
+    default: return false;
     }
-    if (effectClipboard(id)) {
-        copyEffect(id);
-        return true;
-    }
-    if (effectClipboard(id - PasteOffset)) {
-        pasteEffect(id - PasteOffset);
-        return true;
-    }
-    return false;
 }

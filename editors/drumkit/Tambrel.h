@@ -87,7 +87,6 @@ protected:
     void createMenu() override;
     void initialise() override;
     bool editorCommand(int id) override;
-    QList<int> initiallyDisabled() const override;
     // Only the drum kit edit buffer's transfer opens here.
 
 private:
@@ -98,9 +97,6 @@ private:
     // Switches the wave list after the key's wave memory (0 preset, 2 user).
     void applyWaveMemory(int value);
     int currentIndex() const;
-    void copyEffect(int id);
-    void pasteEffect(int id);
-    BlockClipboard* effectClipboard(int copyId);
 
     Panel m_keySelection;
     Panel m_key;

@@ -53,6 +53,9 @@ EditorTraits Scenara::performanceTraits()
 
 Scenara::Scenara(MidiDevice* device, QWidget* parent) : EditorWindow(device, performanceTraits(), parent)
 {
+    addEffectBlock(CopyReverb, 0x300100, &m_reverbClipboard, Timeout, Timeout);
+    addEffectBlock(CopyChorus, 0x300200, &m_chorusClipboard, Timeout, Timeout);
+    addEffectBlock(CopyMasterEffect, 0x301100, &m_masterEffectClipboard, Timeout, Timeout);
     buildWindow();
     // Part pages wider than the panels above them widen the window rather
     // than being cut off.
@@ -129,7 +132,6 @@ QList<int> Scenara::initiallyDisabled() const
     QList<int> ids;
     for (int p = 0; p < Parts; ++p)
         ids << CopyPart + p + PasteOffset << CopyPart + p + SwapOffset;
-    ids << CopyReverb + PasteOffset << CopyChorus + PasteOffset << CopyMasterEffect + PasteOffset;
     return ids;
 }
 
@@ -240,40 +242,6 @@ void Scenara::swapPart(int p)
 
 // --- Effect blocks -------------------------------------------------------------
 
-unsigned int Scenara::effectBlock(int copyId)
-{
-    switch (copyId) {
-    case CopyReverb: return 0x300100;
-    case CopyChorus: return 0x300200;
-    case CopyMasterEffect: return 0x301100;
-    default: return 0;
-    }
-}
-
-BlockClipboard* Scenara::effectClipboard(int copyId)
-{
-    switch (copyId) {
-    case CopyReverb: return &m_reverbClipboard;
-    case CopyChorus: return &m_chorusClipboard;
-    case CopyMasterEffect: return &m_masterEffectClipboard;
-    default: return nullptr;
-    }
-}
-
-void Scenara::copyEffect(int id)
-{
-    BlockClipboard* clip = effectClipboard(id);
-    if (clip && copyBlocks(*clip, {effectBlock(id)}, Timeout, true))
-        enableCommands({id + PasteOffset});
-}
-
-void Scenara::pasteEffect(int id)
-{
-    BlockClipboard* clip = effectClipboard(id);
-    if (clip && pasteBlocks(*clip, {effectBlock(id)}, Timeout) == BlocksSent)
-        MidiReceive();
-}
-
 // --- Voice copier --------------------------------------------------------------
 
 void Scenara::v2p()
@@ -360,14 +328,6 @@ bool Scenara::editorCommand(int id)
     }
     if (id >= CopyPart + SwapOffset && id < CopyPart + Parts + SwapOffset) {
         swapPart(id - CopyPart - SwapOffset);
-        return true;
-    }
-    if (effectClipboard(id)) {
-        copyEffect(id);
-        return true;
-    }
-    if (effectClipboard(id - PasteOffset)) {
-        pasteEffect(id - PasteOffset);
         return true;
     }
     return false;

@@ -95,10 +95,6 @@ protected:
 
 private:
     void selectPartsTab(int) {}
-    BlockClipboard* effectClipboard(int copyId);
-    static unsigned int effectBlock(int copyId);
-    void copyEffect(int id);
-    void pasteEffect(int id);
 
     BlockClipboard m_partClipboard;
     BlockClipboard m_swapBuffer;

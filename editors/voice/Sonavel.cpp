@@ -9,18 +9,6 @@
 
 namespace {
 
-unsigned int effectAddress(int copyId)
-{
-    switch (copyId) {
-    case Sonavel::CopyReverb: return 0x400100;
-    case Sonavel::CopyChorus: return 0x400200;
-    case Sonavel::CopyInsertA: return 0x400300;
-    case Sonavel::CopyInsertB: return 0x400400;
-    case Sonavel::CopyControlSets: return 0x400500;
-    default: return 0;
-    }
-}
-
 } // namespace
 
 EditorTraits Sonavel::voiceTraits()
@@ -58,6 +46,12 @@ EditorTraits Sonavel::voiceTraits()
 
 Sonavel::Sonavel(MidiDevice* device, QWidget* parent) : EditorWindow(device, voiceTraits(), parent)
 {
+    addEffectBlock(CopyReverb, 0x400100, &m_reverbClipboard);
+    addEffectBlock(CopyChorus, 0x400200, &m_chorusClipboard);
+    // Either insertion effect pastes into either slot.
+    addEffectBlock(CopyInsertA, 0x400300, &m_insertEffectClipboard);
+    addEffectBlock(CopyInsertB, 0x400400, &m_insertEffectClipboard);
+    addEffectBlock(CopyControlSets, 0x400500, &m_controlSetsClipboard);
     buildWindow();
 }
 
@@ -123,7 +117,7 @@ void Sonavel::createMenu()
 
 QList<int> Sonavel::initiallyDisabled() const
 {
-    return {1011, 1012, 1013, 1014, 1511, 1512, 1513, 1514, 1061, 1062, 1063, 1064, 1066};
+    return {1011, 1012, 1013, 1014, 1511, 1512, 1513, 1514};
 }
 
 void Sonavel::initialise()
@@ -178,36 +172,6 @@ void Sonavel::swapElement(int t)
         MidiReceive();
 }
 
-BlockClipboard* Sonavel::effectClipboard(int copyId)
-{
-    switch (copyId) {
-    case CopyReverb: return &m_reverbClipboard;
-    case CopyChorus: return &m_chorusClipboard;
-    case CopyInsertA:
-    case CopyInsertB: return &m_insertEffectClipboard;
-    case CopyControlSets: return &m_controlSetsClipboard;
-    default: return nullptr;
-    }
-}
-
-void Sonavel::copyEffect(int id)
-{
-    BlockClipboard* clip = effectClipboard(id);
-    if (!clip || !copyBlocks(*clip, {effectAddress(id)}, -1, true))
-        return;
-    if (id == CopyInsertA || id == CopyInsertB)
-        enableCommands({CopyInsertA + PasteOffset, CopyInsertB + PasteOffset});
-    else
-        enableCommands({id + PasteOffset});
-}
-
-void Sonavel::pasteEffect(int id)
-{
-    BlockClipboard* clip = effectClipboard(id);
-    if (clip && pasteBlocks(*clip, {effectAddress(id)}) == BlocksSent)
-        MidiReceive();
-}
-
 bool Sonavel::editorCommand(int id)
 {
     if (id >= CopyElement && id < CopyElement + 4) {
@@ -220,14 +184,6 @@ bool Sonavel::editorCommand(int id)
     }
     if (id >= CopyElement + SwapOffset && id < CopyElement + SwapOffset + 4) {
         swapElement(id - CopyElement - SwapOffset);
-        return true;
-    }
-    if (effectClipboard(id)) {
-        copyEffect(id);
-        return true;
-    }
-    if (effectClipboard(id - PasteOffset)) {
-        pasteEffect(id - PasteOffset);
         return true;
     }
     return false;

@@ -56,9 +56,6 @@ protected:
 
 private:
     static QList<unsigned int> elementBlocks(int e);
-    void copyEffect(int id);
-    void pasteEffect(int id);
-    BlockClipboard* effectClipboard(int copyId);
 
     BlockClipboard m_elementClipboard{7};
     BlockClipboard m_swapBuffer{7};
