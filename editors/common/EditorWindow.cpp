@@ -450,3 +450,17 @@ bool EditorWindow::effectCommand(int id)
     }
     return false;
 }
+
+bool EditorWindow::positionCommand(int id, int firstCopy, int count, const std::function<void(int)>& copy,
+    const std::function<void(int)>& paste, const std::function<void(int)>& swap)
+{
+    if (id >= firstCopy && id < firstCopy + count)
+        copy(id - firstCopy);
+    else if (id >= firstCopy + PasteOffset && id < firstCopy + PasteOffset + count)
+        paste(id - firstCopy - PasteOffset);
+    else if (id >= firstCopy + SwapOffset && id < firstCopy + SwapOffset + count)
+        swap(id - firstCopy - SwapOffset);
+    else
+        return false;
+    return true;
+}

@@ -139,6 +139,11 @@ protected:
     // share a clipboard can be pasted into each other: copying one enables
     // the pastes of all. Editors add their blocks before buildWindow().
     void addEffectBlock(int copyCommand, unsigned int address, BlockClipboard* clipboard, int copyTimeout = -1, int pasteTimeout = -1);
+    // Runs the copy, paste or swap of position i (an element, part or
+    // zone) when id is firstCopy + i, plus PasteOffset or SwapOffset
+    // (i below count); false for other ids.
+    bool positionCommand(int id, int firstCopy, int count, const std::function<void(int)>& copy,
+        const std::function<void(int)>& paste, const std::function<void(int)>& swap);
     // Copies or pastes an effect block; false for other ids.
     bool effectCommand(int id);
 

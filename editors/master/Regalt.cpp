@@ -125,15 +125,8 @@ void Regalt::initialise()
 
 bool Regalt::editorCommand(int id)
 {
-    if (id >= CopyZone && id < CopyZone + Zones)
-        copyZone(id - CopyZone);
-    else if (id >= CopyZone + PasteOffset && id < CopyZone + PasteOffset + Zones)
-        pasteZone(id - CopyZone - PasteOffset);
-    else if (id >= CopyZone + SwapOffset && id < CopyZone + SwapOffset + Zones)
-        swapZone(id - CopyZone - SwapOffset);
-    else
-        return false;
-    return true;
+    return positionCommand(id, CopyZone, Zones, [this](int z) { copyZone(z); }, [this](int z) { pasteZone(z); },
+        [this](int z) { swapZone(z); });
 }
 
 void Regalt::copyZone(int z)

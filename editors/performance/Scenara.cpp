@@ -318,17 +318,6 @@ bool Scenara::editorCommand(int id)
         v2p();
         return true;
     }
-    if (id >= CopyPart && id < CopyPart + Parts) {
-        copyPart(id - CopyPart);
-        return true;
-    }
-    if (id >= CopyPart + PasteOffset && id < CopyPart + Parts + PasteOffset) {
-        pastePart(id - CopyPart - PasteOffset);
-        return true;
-    }
-    if (id >= CopyPart + SwapOffset && id < CopyPart + Parts + SwapOffset) {
-        swapPart(id - CopyPart - SwapOffset);
-        return true;
-    }
-    return false;
+    return positionCommand(id, CopyPart, Parts, [this](int p) { copyPart(p); }, [this](int p) { pastePart(p); },
+        [this](int p) { swapPart(p); });
 }

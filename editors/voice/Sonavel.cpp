@@ -174,19 +174,8 @@ void Sonavel::swapElement(int t)
 
 bool Sonavel::editorCommand(int id)
 {
-    if (id >= CopyElement && id < CopyElement + 4) {
-        copyElement(id - CopyElement);
-        return true;
-    }
-    if (id >= CopyElement + PasteOffset && id < CopyElement + PasteOffset + 4) {
-        pasteElement(id - CopyElement - PasteOffset);
-        return true;
-    }
-    if (id >= CopyElement + SwapOffset && id < CopyElement + SwapOffset + 4) {
-        swapElement(id - CopyElement - SwapOffset);
-        return true;
-    }
-    return false;
+    return positionCommand(id, CopyElement, 4, [this](int e) { copyElement(e); }, [this](int t) { pasteElement(t); },
+        [this](int t) { swapElement(t); });
 }
 
 void Sonavel::OnSysex(Sysex* message, MidiSource source)
