@@ -92,13 +92,17 @@ void Tambrel::buildKeyPanels()
     if (MidiEdit* selector = keyEdit())
         connect(selector, &MidiCtrl::valueChanged, this, &Tambrel::newKeySelected);
 
-    m_key.init(this, QPoint(p.x() + 9, p.y() + hc + 35), false);
+    // Below the key selector even when our widgets make it taller than
+    // the layout's pixel offsets allow for.
+    const int keyY = qMax(p.y() + hc + 35, m_keySelection.geometry().bottom() + 6);
+    m_key.init(this, QPoint(p.x() + 9, keyY), false);
     m_key.setMargins(2, 2, 2, 2);
     m_key.setControlWidth(85);
     m_key.loadSection(QStringLiteral("Drum:Key"), -1, QString());
 
-    m_key2.init(this, QPoint(p.x(), p.y() + hc + 12), true);
-    m_key2.setMargins(11, 55, 11, 10);
+    const int key2Y = p.y() + hc + 12;
+    m_key2.init(this, QPoint(p.x(), key2Y), true);
+    m_key2.setMargins(11, qMax(55, keyY + 34 - key2Y), 11, 10);
     m_key2.setControlWidth(85);
     // A blank title until a key is chosen, so that the panel keeps room
     // for the key's name in the window's size.
@@ -238,6 +242,9 @@ void Tambrel::pointKeyPanels(int index, const QString& title)
     BusyFlag busy(m_keyBusy);
     m_key.loadSection(QStringLiteral("Drum:Key"), index, QString());
     m_key2.loadSection(QStringLiteral("Drum:Key2"), index, title);
+    // The key panels grow when a key's controls come: the window follows,
+    // by the same rule as at construction.
+    setFixedSize(qMax(maximumWidth(), m_key2.geometry().right() + 15), m_common.geometry().height() + m_key2.geometry().height() + 68);
 }
 
 bool Tambrel::selectKey(int note)

@@ -181,6 +181,10 @@ void Panel::finishLoad()
     updateEnabling();
     if (m_stack)
         m_stack->setCurrentIndex(0);
+    // A panel loaded again while on screen gets a new body, which Qt would
+    // show only later: the size must count it now.
+    if (m_body)
+        m_body->show();
     adjustSize();
 }
 

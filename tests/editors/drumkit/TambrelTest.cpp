@@ -144,7 +144,11 @@ TEST_F(TambrelTest, BuildsItsPanelsCommandsAndMenus)
     const QRect key2 = w.key2Panel()->geometry();
     EXPECT_EQ(w.commonPanel()->pos(), QPoint(sel.x() + sel.width() + 12, sel.y()));
     EXPECT_EQ(w.keySelectionPanel()->pos(), QPoint(sel.x(), sel.y() + sel.height() + 70));
-    EXPECT_EQ(w.keyPanel()->pos(), QPoint(sel.x() + 9, sel.y() + common.height() + 35));
+    // The wave selector stands below the key selector (at the layout's
+    // offset when the key selector leaves room for it).
+    const QRect keySel = w.keySelectionPanel()->geometry();
+    EXPECT_EQ(w.keyPanel()->pos(), QPoint(sel.x() + 9, qMax(sel.y() + common.height() + 35, keySel.bottom() + 6)));
+    EXPECT_GT(w.keyPanel()->geometry().top(), keySel.bottom());
     EXPECT_EQ(w.key2Panel()->pos(), QPoint(sel.x(), sel.y() + common.height() + 12));
     EXPECT_EQ(w.toolButton(0)->pos(), QPoint(sel.x() + (sel.width() - 234) / 2, sel.y() + sel.height() + 9));
     EXPECT_EQ(w.toolButton(5)->pos(), w.toolButton(0)->pos() + QPoint(2 * 79, 27));
