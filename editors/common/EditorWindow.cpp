@@ -85,8 +85,14 @@ void EditorWindow::buildWindow()
     addPanel(&m_selection);
     addPanel(&m_common);
     int ht = 0;
+    int width = ws + wc + 40;
+    // Below the common panel, and below the tool buttons when our widgets
+    // make the selection panel the taller one.
+    const int buttonsBottom = y0 + 27 + 24;
+    const int tabTop = qMax(p.y() + hc, buttonsBottom) + m_traits.tabGap;
+    const int lower = tabTop - (p.y() + hc + m_traits.tabGap);
     if (!m_traits.tabTitle.isEmpty()) {
-        m_tabs.init(this, m_traits.tabTitle, QPoint(p.x(), p.y() + hc + m_traits.tabGap), ws + 12 + wc);
+        m_tabs.init(this, m_traits.tabTitle, QPoint(p.x(), tabTop), ws + 12 + wc);
         for (int i = 0; i < m_traits.pages; ++i) {
             m_tabs.addPanel(m_traits.pageSection, i, 60, 19, 23, QString(), 0);
             m_tabs.addSep(1);
@@ -95,10 +101,13 @@ void EditorWindow::buildWindow()
         m_tabs.selectTab(0);
         addPanel(&m_tabs);
         ht = m_tabs.geometry().height();
+        // Pages wider than the panels above them widen the window rather
+        // than being cut off.
+        width = qMax(width, m_tabs.geometry().right() + 15);
     } else {
         m_tabs.hide();
     }
-    setFixedSize(ws + wc + 40, hc + ht + 68);
+    setFixedSize(width, hc + ht + 68 + (ht ? lower : 0));
     enableCommands(initiallyDisabled(), false);
     for (const EffectBlock& e : std::as_const(m_effects))
         enableCommands({e.copyCommand + PasteOffset}, false);

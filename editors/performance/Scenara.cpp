@@ -57,12 +57,6 @@ Scenara::Scenara(MidiDevice* device, QWidget* parent) : EditorWindow(device, per
     addEffectBlock(CopyChorus, 0x300200, &m_chorusClipboard, Timeout, Timeout);
     addEffectBlock(CopyMasterEffect, 0x301100, &m_masterEffectClipboard, Timeout, Timeout);
     buildWindow();
-    // Part pages wider than the panels above them widen the window rather
-    // than being cut off.
-    const QRect parts = m_tabs.geometry();
-    const int needed = parts.x() + parts.width() + 14;
-    if (needed > maximumWidth())
-        setFixedSize(needed, maximumHeight());
 }
 
 Scenara::~Scenara() = default;

@@ -171,8 +171,15 @@ TEST_F(RegaltTest, BuildsItsPanelsAtTheirPlacesWithAFixedSize)
     const QPoint p(client.left() + 14, client.top() + 17);
     EXPECT_EQ(s.topLeft(), p);
     EXPECT_EQ(c.topLeft(), QPoint(p.x() + s.width() + 12, p.y()));
-    EXPECT_EQ(t.topLeft(), QPoint(p.x(), p.y() + c.height() + 12));
-    EXPECT_EQ(window->minimumSize(), QSize(s.width() + c.width() + 40, c.height() + t.height() + 68));
+    // Below the common panel, and below the tool buttons when they reach
+    // lower; the window widens for zone pages wider than the panels above.
+    const int buttonsBottom = window->toolButton(5)->geometry().bottom() + 1;
+    const int tabTop = qMax(p.y() + c.height(), buttonsBottom) + 12;
+    const int lower = tabTop - (p.y() + c.height() + 12);
+    EXPECT_EQ(t.topLeft(), QPoint(p.x(), tabTop));
+    EXPECT_GT(t.top(), buttonsBottom);
+    const int width = qMax(s.width() + c.width() + 40, t.right() + 15);
+    EXPECT_EQ(window->minimumSize(), QSize(width, c.height() + t.height() + 68 + lower));
     EXPECT_EQ(window->maximumSize(), window->minimumSize());
     EXPECT_EQ(window->selectionPanel()->controlWidth(), 170);
     EXPECT_EQ(common()->controlWidth(), 170);

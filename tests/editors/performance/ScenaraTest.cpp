@@ -144,10 +144,16 @@ TEST_F(ScenaraTest, LaysOutItsPanelsAndButtonsAndCannotBeResized)
     // The panels' width and margins, or the part pages' when they need more:
     // the window never cuts a page off.
     const int width = qMax(s.width() + c.width() + 40, t.x() + t.width() + 14);
-    EXPECT_EQ(window->maximumSize(), QSize(width, c.height() + t.height() + 68));
+    // The tab panel stands below the common panel, and below the tool
+    // buttons when the selection panel and its buttons reach lower.
+    const int buttonsBottom = window->toolButton(5)->geometry().bottom() + 1;
+    const int tabTop = qMax(s.top() + c.height(), buttonsBottom) + 13;
+    const int lower = tabTop - (s.top() + c.height() + 13);
+    EXPECT_EQ(window->maximumSize(), QSize(width, c.height() + t.height() + 68 + lower));
     EXPECT_EQ(s.topLeft(), QPoint(14, window->clientRect().top() + 17));
     EXPECT_EQ(c.topLeft(), s.topLeft() + QPoint(s.width() + 12, 0));
-    EXPECT_EQ(t.topLeft(), s.topLeft() + QPoint(0, c.height() + 13));
+    EXPECT_EQ(t.topLeft(), QPoint(s.left(), tabTop));
+    EXPECT_GT(t.top(), buttonsBottom);
     EXPECT_GE(t.width(), s.width() + c.width() + 12);
     EXPECT_LE(t.x() + t.width(), window->width());
 
