@@ -10,6 +10,7 @@
 class Archive;
 class Motif;
 class PatchDump;
+class X0V_Document;
 
 // One user voice or user drum kit of a YSFC voice file: the entry record of
 // its "EVCE" item, the voice data of its "DVCE" item and the model the record
@@ -111,6 +112,16 @@ public:
     // the same position (looked up once per element, by its id before the
     // call); then rebuilds the file list.
     void remapWaveforms(const QString& model, const ints& oldIds, const ints& newIds);
+
+    // Against a document (required; they live with the document's code):
+    // switches off the elements whose user waveform the document lacks or
+    // holds without data, true when anything changed;
+    bool removeInvalidWaveforms(X0V_Document* document);
+    // "USR:12|name" for every user waveform played, sorted as texts and
+    // joined by "|" ("--------" for a waveform without data);
+    QString waveformInfo(X0V_Document* document) const;
+    // copies the document's voice of that patch, false when there is none.
+    bool readPatch(X0V_Document* document, Patch patch);
 
     Buffer data;
     QString model;

@@ -48,6 +48,8 @@ public:
     XS_Waveform* lookupWave(int id) const;
     XS_WaveBank* getBank(int id) const;
     XS_WaveBank* createBank(int id);
+    // Deletes every bank with its waveforms.
+    void clear() { m_banks.clear(); }
     // Empties every waveform; the slots stay.
     void deleteData();
     // The id of the first waveform with data of the same name and total
