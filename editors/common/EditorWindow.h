@@ -162,6 +162,13 @@ protected:
     virtual QList<int> initiallyDisabled() const { return {}; }
     // Editor commands; false for ids the editor does not know.
     virtual bool editorCommand(int id) = 0;
+    // The commands every editor has, under the ids of the editor's traits.
+    void createSharedCommands()
+    {
+        const EditorTraits& t = m_traits;
+        createEditorCommands(t.copySysexCommand, t.systemCommand, t.keyboardCommand, t.midiSetupCommand, t.autoconnectCommand,
+            t.appearanceCommand, t.aboutCommand, t.manualCommand);
+    }
     // Tells the user that the instrument's reply lacked a block.
     void reportMissingBlock();
     // Whether a received edit buffer holds every block of the editor's

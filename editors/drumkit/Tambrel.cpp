@@ -136,15 +136,8 @@ void Tambrel::createCommands()
         createCommand(e.id, QString::fromLatin1(e.text));
         createCommand(e.id + PasteOffset, QString::fromLatin1(e.text));
     }
-    createCommand(CopySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
-    createCommand(SystemSettings, QStringLiteral("&System Settings..."));
-    createCommand(Keyboard, QStringLiteral("&Keyboard"));
+    createSharedCommands();
     createCommand(ReadUserDrumKits, QStringLiteral("&Read User Drum Kits..."));
-    createCommand(MidiSetup, QStringLiteral("&MIDI Setup..."), QKeySequence(tr("Ctrl+M")), QStringLiteral("core:midi.png"));
-    createCommand(Autoconnect, QStringLiteral("Auto&connect"));
-    createCommand(Appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
-    createCommand(Manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
-    createCommand(About, QStringLiteral("&About"));
 }
 
 void Tambrel::createMenu()

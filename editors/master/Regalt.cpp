@@ -74,15 +74,8 @@ void Regalt::createCommands()
         createCommand(CopyZone + z + PasteOffset, text);
         createCommand(CopyZone + z + SwapOffset, text);
     }
-    createCommand(SystemSettings, QStringLiteral("&System Settings..."));
-    createCommand(Keyboard, QStringLiteral("&Keyboard"));
-    createCommand(CopySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
-    createCommand(MidiSetup, QStringLiteral("&MIDI Setup..."), "Ctrl+M", QStringLiteral("core:midi.png"));
-    createCommand(Autoconnect, QStringLiteral("Auto&connect"));
-    createCommand(Appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
+    createSharedCommands();
     createCommand(ReadUserBanks, QStringLiteral("&Read User Banks..."));
-    createCommand(About, QStringLiteral("&About"));
-    createCommand(Manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
 }
 
 void Regalt::createMenu()

@@ -83,16 +83,9 @@ void Scenara::createCommands()
     createCommand(CopyReverb + PasteOffset, QStringLiteral("&Reverb"));
     createCommand(CopyChorus + PasteOffset, QStringLiteral("&Chorus"));
     createCommand(CopyMasterEffect + PasteOffset, QStringLiteral("&Master"));
-    createCommand(CopySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
-    createCommand(SystemSettings, QStringLiteral("&System Settings..."));
-    createCommand(Keyboard, QStringLiteral("&Keyboard"));
+    createSharedCommands();
     createCommand(ReadVoices, QStringLiteral("&Voices"));
     createCommand(ReadPerformances, QStringLiteral("&Performances"));
-    createCommand(MidiSetup, QStringLiteral("&MIDI Setup..."), "Ctrl+M", QStringLiteral("core:midi.png"));
-    createCommand(Autoconnect, QStringLiteral("Auto&connect"));
-    createCommand(Appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
-    createCommand(About, QStringLiteral("&About"));
-    createCommand(Manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
 }
 
 void Scenara::createMenu()

@@ -82,15 +82,8 @@ void Sonavel::createCommands()
     createCommand(CopyInsertB + PasteOffset, QStringLiteral("Insert Effect 2"));
     createCommand(CopyControlSets, QStringLiteral("Control &Sets"));
     createCommand(CopyControlSets + PasteOffset, QStringLiteral("Control &Sets"));
-    createCommand(CopySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
-    createCommand(SystemSettings, QStringLiteral("&System Settings..."));
-    createCommand(Keyboard, QStringLiteral("&Keyboard"));
+    createSharedCommands();
     createCommand(ReadUserVoices, QStringLiteral("&Read User Voices..."));
-    createCommand(MidiSetup, QStringLiteral("&MIDI Setup..."), QKeySequence(QStringLiteral("Ctrl+M")), QStringLiteral("core:midi.png"));
-    createCommand(Autoconnect, QStringLiteral("Auto&connect"));
-    createCommand(Appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
-    createCommand(Manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
-    createCommand(About, QStringLiteral("&About"));
 }
 
 void Sonavel::createMenu()

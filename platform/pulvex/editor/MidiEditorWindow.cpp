@@ -219,3 +219,16 @@ void MidiEditorWindow::autoConnect()
     if (!was && m_device && m_device->isConnected())
         initDevice();
 }
+
+void MidiEditorWindow::createEditorCommands(int copySysex, int system, int keyboard, int midiSetup, int autoconnect, int appearance, int about,
+    int manual)
+{
+    createCommand(copySysex, QStringLiteral("Copy Sysex &Message to Clipboard"));
+    createCommand(system, QStringLiteral("&System Settings..."));
+    createCommand(keyboard, QStringLiteral("&Keyboard"));
+    createCommand(midiSetup, QStringLiteral("&MIDI Setup..."), QKeySequence(QStringLiteral("Ctrl+M")), QStringLiteral("core:midi.png"));
+    createCommand(autoconnect, QStringLiteral("Auto&connect"));
+    createCommand(appearance, QStringLiteral("&Appearance..."), QKeySequence(), QStringLiteral("core:tango/colors.png"));
+    createCommand(manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
+    createCommand(about, QStringLiteral("&About"));
+}

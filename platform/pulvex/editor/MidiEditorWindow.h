@@ -79,6 +79,10 @@ public:
     void autoConnect();
     // Updates the status bar's connection text.
     void updateConnectionState();
+    // Creates the commands every editor has (copy SysEx, system settings,
+    // keyboard, MIDI setup, autoconnect, appearance, about, manual) with
+    // their texts, keys and pictures, under the editor's ids.
+    void createEditorCommands(int copySysex, int system, int keyboard, int midiSetup, int autoconnect, int appearance, int about, int manual);
 
     // PanelOwner.
     MidiDevice* panelDevice() const override { return m_device; }
