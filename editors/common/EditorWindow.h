@@ -162,6 +162,9 @@ protected:
     virtual QList<int> initiallyDisabled() const { return {}; }
     // Editor commands; false for ids the editor does not know.
     virtual bool editorCommand(int id) = 0;
+    // Open, Save, Receive, Store, Store to and Exit with their texts, keys
+    // and pictures.
+    void createFileCommands();
     // The commands every editor has, under the ids of the editor's traits.
     void createSharedCommands()
     {

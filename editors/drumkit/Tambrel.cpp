@@ -117,12 +117,7 @@ void Tambrel::buildKeyPanels()
 
 void Tambrel::createCommands()
 {
-    createCommand(OpenFromFile, QStringLiteral("&Open from File..."), QKeySequence::Open, QStringLiteral("core:open.png"));
-    createCommand(SaveToFile, QStringLiteral("&Save to File..."), QKeySequence::Save, QStringLiteral("core:save.png"));
-    createCommand(Receive, QStringLiteral("&Receive from Synth"), QKeySequence(Qt::Key_F5), QStringLiteral("core:receive.png"));
-    createCommand(Store, QStringLiteral("Store"), QKeySequence(Qt::Key_F6), QStringLiteral("core:store.png"));
-    createCommand(StoreTo, QStringLiteral("Store &to..."), QKeySequence(), QStringLiteral("core:store.png"));
-    createCommand(Exit, QStringLiteral("E&xit"));
+    createFileCommands();
     createCommand(Initialize, QStringLiteral("&Initialize Drum Kit"), QKeySequence(), QStringLiteral("core:new.png"));
     createCommand(CopyKey, QStringLiteral("Copy Key"), QKeySequence::Copy);
     createCommand(PasteKey, QStringLiteral("Paste Key"), QKeySequence::Paste);

@@ -61,12 +61,7 @@ Regalt::~Regalt() = default;
 
 void Regalt::createCommands()
 {
-    createCommand(OpenFromFile, QStringLiteral("&Open from File..."), QKeySequence::Open, QStringLiteral("core:open.png"));
-    createCommand(SaveToFile, QStringLiteral("&Save to File..."), QKeySequence::Save, QStringLiteral("core:save.png"));
-    createCommand(Receive, QStringLiteral("&Receive from Synth"), QKeySequence(Qt::Key_F5), QStringLiteral("core:receive.png"));
-    createCommand(Store, QStringLiteral("Store"), QKeySequence(Qt::Key_F6), QStringLiteral("core:store.png"));
-    createCommand(StoreTo, QStringLiteral("Store &to..."), QKeySequence(), QStringLiteral("core:store.png"));
-    createCommand(Exit, QStringLiteral("E&xit"));
+    createFileCommands();
     createCommand(Initialize, QStringLiteral("&Initialize Master"), "Ctrl+I", QStringLiteral("core:new.png"));
     for (int z = 0; z < Zones; ++z) {
         const QString text = VarArgs::format(QStringLiteral("Zone &%d"), z + 1);

@@ -63,12 +63,7 @@ Scenara::~Scenara() = default;
 
 void Scenara::createCommands()
 {
-    createCommand(OpenFromFile, QStringLiteral("&Open from File..."), QKeySequence::Open, QStringLiteral("core:open.png"));
-    createCommand(SaveToFile, QStringLiteral("&Save to File..."), QKeySequence::Save, QStringLiteral("core:save.png"));
-    createCommand(Receive, QStringLiteral("&Receive from Synth"), QKeySequence(Qt::Key_F5), QStringLiteral("core:receive.png"));
-    createCommand(Store, QStringLiteral("Store"), QKeySequence(Qt::Key_F6), QStringLiteral("core:store.png"));
-    createCommand(StoreTo, QStringLiteral("Store &to..."), QKeySequence(), QStringLiteral("core:store.png"));
-    createCommand(Exit, QStringLiteral("E&xit"));
+    createFileCommands();
     createCommand(Initialize, QStringLiteral("&Initialize Performance"), "Ctrl+I", QStringLiteral("core:new.png"));
     createCommand(VoiceCopier, QStringLiteral("&Voice Copier..."));
     for (int p = 0; p < Parts; ++p) {

@@ -59,12 +59,7 @@ Sonavel::~Sonavel() = default;
 
 void Sonavel::createCommands()
 {
-    createCommand(OpenFromFile, QStringLiteral("&Open from File..."), QKeySequence::Open, QStringLiteral("core:open.png"));
-    createCommand(SaveToFile, QStringLiteral("&Save to File..."), QKeySequence::Save, QStringLiteral("core:save.png"));
-    createCommand(Receive, QStringLiteral("&Receive from Synth"), QKeySequence(Qt::Key_F5), QStringLiteral("core:receive.png"));
-    createCommand(Store, QStringLiteral("Store"), QKeySequence(Qt::Key_F6), QStringLiteral("core:store.png"));
-    createCommand(StoreTo, QStringLiteral("Store &to..."), QKeySequence(), QStringLiteral("core:store.png"));
-    createCommand(Exit, QStringLiteral("E&xit"));
+    createFileCommands();
     createCommand(Initialize, QStringLiteral("&Initialize Voice"), QKeySequence(QStringLiteral("Ctrl+I")), QStringLiteral("core:new.png"));
     for (int e = 0; e < 4; ++e) {
         const QString text = QStringLiteral("Element &%1").arg(e + 1);
