@@ -17,6 +17,11 @@ fail() {
 command -v jackd >/dev/null || fail "jackd is not installed (bash scripts/project.sh install)"
 command -v jack_wait >/dev/null || fail "jack_wait is not installed (package jackd2)"
 
+# Two JACK servers starting at the same moment trip over each other's
+# shared-memory registry: one end-to-end run at a time on a machine.
+exec 9>"${TMPDIR:-/tmp}/velmora-e2e.lock"
+command -v flock >/dev/null && { flock -w 300 9 || fail "another end-to-end run holds the lock"; }
+
 server="velmora-e2e-$$"
 work=$(mktemp -d)
 jack_pid=""
