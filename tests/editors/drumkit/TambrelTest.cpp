@@ -43,12 +43,6 @@ QByteArray dataOf(const QByteArray& bulk)
     return bulk.mid(10, bulk.size() - 12);
 }
 
-unsigned int addressOf(const QByteArray& sysex)
-{
-    const int at = (sysex.size() > 2 && (quint8(sysex.at(2)) & 0xF0) == 0) ? 7 : 5;
-    return (unsigned(quint8(sysex.at(at))) << 16) | (unsigned(quint8(sysex.at(at + 1))) << 8) | unsigned(quint8(sysex.at(at + 2)));
-}
-
 QByteArray blockAt(const QList<QByteArray>& blocks, unsigned int address)
 {
     for (const QByteArray& b : blocks)

@@ -3,6 +3,7 @@
 // what reaches the instrument byte for byte, what the instrument then holds
 // and what the window shows.
 #include "BulkDump.h"
+#include "MotifMessages.h"
 #include "Cortaly.h"
 #include "EmulatorRig.h"
 #include "Helpers.h"
@@ -33,27 +34,6 @@
 
 namespace {
 
-QByteArray header(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkHeader(code);
-    return m.bytes();
-}
-
-QByteArray footer(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkFooter(code);
-    return m.bytes();
-}
-
-QByteArray request(unsigned int code)
-{
-    MotifSysex m;
-    m.prepareBulkRequest(code);
-    return m.bytes();
-}
-
 QByteArray paramRequest(unsigned int address)
 {
     MotifSysex m;
@@ -68,11 +48,6 @@ QByteArray change(unsigned int address, int size, int value)
     return m.bytes();
 }
 
-unsigned int addressOf(const QByteArray& block)
-{
-    return (unsigned(uchar(block.at(7))) << 16) | (unsigned(uchar(block.at(8))) << 8) | unsigned(uchar(block.at(9)));
-}
-
 // A block moved to another address, with data byte 3 (a part's receive
 // channel) set when channel is not -1.
 QByteArray moved(const QByteArray& block, unsigned int address, int channel = -1)
@@ -84,27 +59,6 @@ QByteArray moved(const QByteArray& block, unsigned int address, int channel = -1
         m.setDataAt(3, channel);
     m.updateChecksum();
     return m.bytes();
-}
-
-int indexOfBlock(const QList<QByteArray>& blocks, unsigned int address)
-{
-    for (int i = 0; i < blocks.size(); ++i)
-        if (addressOf(blocks.at(i)) == address)
-            return i;
-    return -1;
-}
-
-QList<QByteArray> framed(unsigned int code, const QList<QByteArray>& blocks)
-{
-    return QList<QByteArray>{header(code)} + blocks + QList<QByteArray>{footer(code)};
-}
-
-QList<QByteArray> concat(std::initializer_list<QList<QByteArray>> parts)
-{
-    QList<QByteArray> out;
-    for (const auto& p : parts)
-        out += p;
-    return out;
 }
 
 constexpr unsigned int part(int p)

@@ -50,11 +50,6 @@ QByteArray moved(const QByteArray& block, unsigned int address)
     return m.bytes();
 }
 
-unsigned int addressOf(const QByteArray& block)
-{
-    return (unsigned(block.at(7)) << 16) | (unsigned(block.at(8)) << 8) | unsigned(block.at(9));
-}
-
 // The block of an address among blocks as the instrument holds them.
 QByteArray blockAt(const QList<QByteArray>& blocks, unsigned int address)
 {

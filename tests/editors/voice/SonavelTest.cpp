@@ -39,38 +39,12 @@ QByteArray change(unsigned int address, int size, int value)
     return m.bytes();
 }
 
-unsigned int addressOf(const QByteArray& block)
-{
-    return (unsigned(uchar(block.at(7))) << 16) | (unsigned(uchar(block.at(8))) << 8) | unsigned(uchar(block.at(9)));
-}
-
 QByteArray readdressed(const QByteArray& block, unsigned int address)
 {
     MotifSysex m;
     m.setBytes(block);
     m.setAddress(address);
     return m.bytes();
-}
-
-int indexOfBlock(const QList<QByteArray>& blocks, unsigned int address)
-{
-    for (int i = 0; i < blocks.size(); ++i)
-        if (addressOf(blocks.at(i)) == address)
-            return i;
-    return -1;
-}
-
-QList<QByteArray> framed(unsigned int code, const QList<QByteArray>& blocks)
-{
-    return QList<QByteArray>{header(code)} + blocks + QList<QByteArray>{footer(code)};
-}
-
-QList<QByteArray> concat(std::initializer_list<QList<QByteArray>> parts)
-{
-    QList<QByteArray> out;
-    for (const auto& p : parts)
-        out += p;
-    return out;
 }
 
 } // namespace
