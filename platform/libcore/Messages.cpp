@@ -166,13 +166,20 @@ ModalHook::Scope::~Scope()
     hook() = std::move(m_previous);
 }
 
-static void notify(ModalKind kind, QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
+// A question of a kind with its text and title, as the hook sees it.
+static ModalQuestion question(ModalKind kind, QWidget* parent, const QString& text, const QString& title)
 {
     ModalQuestion q;
     q.kind = kind;
     q.parent = parent;
     q.text = text;
     q.title = title;
+    return q;
+}
+
+static void notify(ModalKind kind, QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
+{
+    ModalQuestion q = question(kind, parent, text, title);
     ModalAnswer a;
     if (!ask(q, a))
         messageBox(icon, q, QMessageBox::Ok, QMessageBox::Ok);
@@ -195,11 +202,7 @@ void information(QWidget* parent, const QString& text, const QString& title)
 
 bool yesNo(QWidget* parent, const QString& text, const QString& title)
 {
-    ModalQuestion q;
-    q.kind = ModalKind::YesNo;
-    q.parent = parent;
-    q.text = text;
-    q.title = title;
+    ModalQuestion q = question(ModalKind::YesNo, parent, text, title);
     ModalAnswer a;
     if (ask(q, a))
         return a.code == 1;
@@ -208,11 +211,7 @@ bool yesNo(QWidget* parent, const QString& text, const QString& title)
 
 bool okCancel(QWidget* parent, const QString& text, const QString& title)
 {
-    ModalQuestion q;
-    q.kind = ModalKind::OkCancel;
-    q.parent = parent;
-    q.text = text;
-    q.title = title;
+    ModalQuestion q = question(ModalKind::OkCancel, parent, text, title);
     ModalAnswer a;
     if (ask(q, a))
         return a.code == 1;
@@ -221,11 +220,7 @@ bool okCancel(QWidget* parent, const QString& text, const QString& title)
 
 QString choice(QWidget* parent, const QString& text, const QString& title, const QString& option1, const QString& option2)
 {
-    ModalQuestion q;
-    q.kind = ModalKind::Choice;
-    q.parent = parent;
-    q.text = text;
-    q.title = title;
+    ModalQuestion q = question(ModalKind::Choice, parent, text, title);
     q.options = {option1, option2};
     ModalAnswer a;
     if (ask(q, a))
@@ -245,11 +240,7 @@ QString choice(QWidget* parent, const QString& text, const QString& title, const
 
 QString ChoseItem(QWidget* parent, const QString& text, const QString& title, const QStringList& items, int selected)
 {
-    ModalQuestion q;
-    q.kind = ModalKind::ChooseItem;
-    q.parent = parent;
-    q.text = text;
-    q.title = title;
+    ModalQuestion q = question(ModalKind::ChooseItem, parent, text, title);
     q.options = items;
     q.selected = selected;
     ModalAnswer a;
@@ -262,11 +253,7 @@ QString ChoseItem(QWidget* parent, const QString& text, const QString& title, co
 
 int promptSave(QWidget* parent, const QString& text, const QString& title)
 {
-    ModalQuestion q;
-    q.kind = ModalKind::PromptSave;
-    q.parent = parent;
-    q.text = text;
-    q.title = title;
+    ModalQuestion q = question(ModalKind::PromptSave, parent, text, title);
     ModalAnswer a;
     if (ask(q, a))
         return a.code == 2 || a.code == 3 ? a.code : 0;
