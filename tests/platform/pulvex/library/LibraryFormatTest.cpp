@@ -175,6 +175,13 @@ TEST_F(LibraryFormatTest, HugeCountsAreRefusedBeforeAllocating)
         body(ar);
         return ar.bytes();
     };
+    // One child: a type group named "Normal Voices" of type 0.
+    static const auto oneGroup = [](Archive& ar) {
+        ar.writeUINT(1);
+        ar.writeBYTE(LibraryFormat::TypeGroupNode);
+        LibraryFormat::writeString(ar, QStringLiteral("Normal Voices"));
+        ar.writeBYTE(0);
+    };
     const struct {
         const char* what;
         std::function<void(Archive&)> body;
@@ -182,18 +189,12 @@ TEST_F(LibraryFormatTest, HugeCountsAreRefusedBeforeAllocating)
         {"children", [](Archive& ar) { ar.writeUINT(0xFFFFFFFF); }},
         {"entries",
          [](Archive& ar) {
-             ar.writeUINT(1);
-             ar.writeBYTE(LibraryFormat::TypeGroupNode);
-             LibraryFormat::writeString(ar, QStringLiteral("Normal Voices"));
-             ar.writeBYTE(0);
+             oneGroup(ar);
              ar.writeUINT(0x7FFFFFFF);
          }},
         {"messages",
          [](Archive& ar) {
-             ar.writeUINT(1);
-             ar.writeBYTE(LibraryFormat::TypeGroupNode);
-             LibraryFormat::writeString(ar, QStringLiteral("Normal Voices"));
-             ar.writeBYTE(0);
+             oneGroup(ar);
              ar.writeUINT(1);
              ar.writeBYTE(0);
              ar.writeWORD(0);
@@ -202,10 +203,7 @@ TEST_F(LibraryFormatTest, HugeCountsAreRefusedBeforeAllocating)
          }},
         {"message size",
          [](Archive& ar) {
-             ar.writeUINT(1);
-             ar.writeBYTE(LibraryFormat::TypeGroupNode);
-             LibraryFormat::writeString(ar, QStringLiteral("Normal Voices"));
-             ar.writeBYTE(0);
+             oneGroup(ar);
              ar.writeUINT(1);
              ar.writeBYTE(0);
              ar.writeWORD(0);
