@@ -86,9 +86,6 @@ class EditorWindow : public MidiEditorWindow
 public:
     // Shared command ids.
     enum Command { OpenFromFile = 0, SaveToFile = 1, Receive = 3, Store = 5, StoreTo = 6, Exit = 8, Initialize = 9 };
-    // A paste is its copy plus 1000, a swap its copy plus 1500.
-    static constexpr int PasteOffset = 1000;
-    static constexpr int SwapOffset = 1500;
     // Three tool buttons of 76 pixels, 3 apart.
     static constexpr int ToolRowWidth = 234;
 

@@ -127,10 +127,8 @@ void Tambrel::createCommands()
         const char* text;
     } effects[] = {{CopyReverb, "&Reverb"}, {CopyChorus, "&Chorus"}, {CopyInsertA, "Insert Effect &1"}, {CopyInsertB, "Insert Effect &2"},
                    {CopyControlSets, "Control &Sets"}};
-    for (const auto& e : effects) {
-        createCommand(e.id, QString::fromLatin1(e.text));
-        createCommand(e.id + PasteOffset, QString::fromLatin1(e.text));
-    }
+    for (const auto& e : effects)
+        createBlockCommands(e.id, QString::fromLatin1(e.text));
     createSharedCommands();
     createCommand(ReadUserDrumKits, QStringLiteral("&Read User Drum Kits..."));
 }

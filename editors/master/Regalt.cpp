@@ -65,9 +65,7 @@ void Regalt::createCommands()
     createCommand(Initialize, QStringLiteral("&Initialize Master"), "Ctrl+I", QStringLiteral("core:new.png"));
     for (int z = 0; z < Zones; ++z) {
         const QString text = VarArgs::format(QStringLiteral("Zone &%d"), z + 1);
-        createCommand(CopyZone + z, text);
-        createCommand(CopyZone + z + PasteOffset, text);
-        createCommand(CopyZone + z + SwapOffset, text);
+        createBlockCommands(CopyZone + z, text, true);
     }
     createSharedCommands();
     createCommand(ReadUserBanks, QStringLiteral("&Read User Banks..."));

@@ -168,16 +168,11 @@ void Cortaly::createCommands()
     createCommand(VoiceCopier, QStringLiteral("&Voice Copier..."));
     for (int p = 0; p < Parts; ++p) {
         const QString text = VarArgs::format(QStringLiteral("Part %d"), p + 1);
-        createCommand(CopyPart + p, text);
-        createCommand(CopyPart + PasteOffset + p, text);
-        createCommand(CopyPart + SwapOffset + p, text);
+        createBlockCommands(CopyPart + p, text, true);
     }
-    createCommand(CopyReverb, QStringLiteral("&Reverb"));
-    createCommand(CopyChorus, QStringLiteral("&Chorus"));
-    createCommand(CopyMasterEffect, QStringLiteral("&Master"));
-    createCommand(CopyReverb + PasteOffset, QStringLiteral("&Reverb"));
-    createCommand(CopyChorus + PasteOffset, QStringLiteral("&Chorus"));
-    createCommand(CopyMasterEffect + PasteOffset, QStringLiteral("&Master"));
+    createBlockCommands(CopyReverb, QStringLiteral("&Reverb"));
+    createBlockCommands(CopyChorus, QStringLiteral("&Chorus"));
+    createBlockCommands(CopyMasterEffect, QStringLiteral("&Master"));
     createEditorCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
     createCommand(ReadUserVoices, QStringLiteral("Read User &Voices..."));
     createCommand(ReadMultis, QStringLiteral("Read M&ultis..."));

@@ -52,8 +52,6 @@ public:
         About = 179,
         Manual = 180,
     };
-    static constexpr int PasteOffset = 1000;
-    static constexpr int SwapOffset = 1500;
     static constexpr int Parts = 16;
     static constexpr unsigned int EditBuffer = 0x5F00;
     static constexpr int Timeout = 3000;

@@ -68,16 +68,11 @@ void Scenara::createCommands()
     createCommand(VoiceCopier, QStringLiteral("&Voice Copier..."));
     for (int p = 0; p < Parts; ++p) {
         const QString text = VarArgs::format(QStringLiteral("Part &%d"), p + 1);
-        createCommand(CopyPart + p, text);
-        createCommand(CopyPart + p + PasteOffset, text);
-        createCommand(CopyPart + p + SwapOffset, text);
+        createBlockCommands(CopyPart + p, text, true);
     }
-    createCommand(CopyReverb, QStringLiteral("&Reverb"));
-    createCommand(CopyChorus, QStringLiteral("&Chorus"));
-    createCommand(CopyMasterEffect, QStringLiteral("&Master"));
-    createCommand(CopyReverb + PasteOffset, QStringLiteral("&Reverb"));
-    createCommand(CopyChorus + PasteOffset, QStringLiteral("&Chorus"));
-    createCommand(CopyMasterEffect + PasteOffset, QStringLiteral("&Master"));
+    createBlockCommands(CopyReverb, QStringLiteral("&Reverb"));
+    createBlockCommands(CopyChorus, QStringLiteral("&Chorus"));
+    createBlockCommands(CopyMasterEffect, QStringLiteral("&Master"));
     createSharedCommands();
     createCommand(ReadVoices, QStringLiteral("&Voices"));
     createCommand(ReadPerformances, QStringLiteral("&Performances"));

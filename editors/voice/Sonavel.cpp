@@ -63,20 +63,13 @@ void Sonavel::createCommands()
     createCommand(Initialize, QStringLiteral("&Initialize Voice"), QKeySequence(QStringLiteral("Ctrl+I")), QStringLiteral("core:new.png"));
     for (int e = 0; e < 4; ++e) {
         const QString text = QStringLiteral("Element &%1").arg(e + 1);
-        createCommand(CopyElement + e, text);
-        createCommand(CopyElement + e + PasteOffset, text);
-        createCommand(CopyElement + e + SwapOffset, text);
+        createBlockCommands(CopyElement + e, text, true);
     }
-    createCommand(CopyReverb, QStringLiteral("&Reverb"));
-    createCommand(CopyReverb + PasteOffset, QStringLiteral("&Reverb"));
-    createCommand(CopyChorus, QStringLiteral("&Chorus"));
-    createCommand(CopyChorus + PasteOffset, QStringLiteral("&Chorus"));
-    createCommand(CopyInsertA, QStringLiteral("Insert Effect 1"));
-    createCommand(CopyInsertA + PasteOffset, QStringLiteral("Insert Effect 1"));
-    createCommand(CopyInsertB, QStringLiteral("Insert Effect 2"));
-    createCommand(CopyInsertB + PasteOffset, QStringLiteral("Insert Effect 2"));
-    createCommand(CopyControlSets, QStringLiteral("Control &Sets"));
-    createCommand(CopyControlSets + PasteOffset, QStringLiteral("Control &Sets"));
+    createBlockCommands(CopyReverb, QStringLiteral("&Reverb"));
+    createBlockCommands(CopyChorus, QStringLiteral("&Chorus"));
+    createBlockCommands(CopyInsertA, QStringLiteral("Insert Effect 1"));
+    createBlockCommands(CopyInsertB, QStringLiteral("Insert Effect 2"));
+    createBlockCommands(CopyControlSets, QStringLiteral("Control &Sets"));
     createSharedCommands();
     createCommand(ReadUserVoices, QStringLiteral("&Read User Voices..."));
 }

@@ -232,3 +232,11 @@ void MidiEditorWindow::createEditorCommands(int copySysex, int system, int keybo
     createCommand(manual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
     createCommand(about, QStringLiteral("&About"));
 }
+
+void MidiEditorWindow::createBlockCommands(int copy, const QString& text, bool swap)
+{
+    createCommand(copy, text);
+    createCommand(copy + PasteOffset, text);
+    if (swap)
+        createCommand(copy + SwapOffset, text);
+}

@@ -27,6 +27,10 @@ class MidiEditorWindow : public MainWindow, public MidiClient, public PanelOwner
     Q_OBJECT
 
 public:
+    // A paste command is its copy command plus 1000, a swap its copy plus 1500.
+    static constexpr int PasteOffset = 1000;
+    static constexpr int SwapOffset = 1500;
+
     explicit MidiEditorWindow(MidiDevice* device, QWidget* parent = nullptr);
     ~MidiEditorWindow() override;
 
@@ -83,6 +87,9 @@ public:
     // keyboard, MIDI setup, autoconnect, appearance, about, manual) with
     // their texts, keys and pictures, under the editor's ids.
     void createEditorCommands(int copySysex, int system, int keyboard, int midiSetup, int autoconnect, int appearance, int about, int manual);
+    // A block's copy command and its paste (and, with swap, its swap
+    // command) under one text.
+    void createBlockCommands(int copy, const QString& text, bool swap = false);
 
     // PanelOwner.
     MidiDevice* panelDevice() const override { return m_device; }
