@@ -202,3 +202,9 @@ void Regalt::onMessage(int id, const QVariant& a, const QVariant& b)
     EditorWindow::onMessage(id, a, b);
 }
 
+int qInitResources_Regalt();
+
+EditorProgram Regalt::program()
+{
+    return EditorProgram::named(QStringLiteral("Regalt"), &qInitResources_Regalt, [](MidiDevice* device) -> MidiEditorWindow* { return new Regalt(device); });
+}
