@@ -306,3 +306,10 @@ bool Tambrel::editorCommand(int id)
     default: return false;
     }
 }
+
+int qInitResources_Tambrel();
+
+EditorProgram Tambrel::program()
+{
+    return EditorProgram::named(QStringLiteral("Tambrel"), &qInitResources_Tambrel, [](MidiDevice* device) -> MidiEditorWindow* { return new Tambrel(device); });
+}

@@ -166,3 +166,10 @@ void Regalt::onBanksReceived()
     if (Motif* m = motif())
         m->setMode(Motif::MasterMode);
 }
+
+int qInitResources_Regalt();
+
+EditorProgram Regalt::program()
+{
+    return EditorProgram::named(QStringLiteral("Regalt"), &qInitResources_Regalt, [](MidiDevice* device) -> MidiEditorWindow* { return new Regalt(device); });
+}

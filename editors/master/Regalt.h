@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorMain.h"
 #include "EditorWindow.h"
 
 // The master editor: one master of the instrument's master mode in the
@@ -9,6 +10,8 @@ class Regalt : public EditorWindow
     Q_OBJECT
 
 public:
+    // The program this window is the main window of.
+    static EditorProgram program();
     enum Command {
         CopyZone = 10,  // 10-13; paste 1010-1013, swap 1510-1513
         SystemSettings = 60,

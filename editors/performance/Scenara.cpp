@@ -253,3 +253,10 @@ bool Scenara::editorCommand(int id)
     return positionCommand(id, CopyPart, Parts, [this](int p) { copyPart(p); }, [this](int p) { pastePart(p); },
         [this](int p) { swapPart(p); });
 }
+
+int qInitResources_Scenara();
+
+EditorProgram Scenara::program()
+{
+    return EditorProgram::named(QStringLiteral("Scenara"), &qInitResources_Scenara, [](MidiDevice* device) -> MidiEditorWindow* { return new Scenara(device); });
+}

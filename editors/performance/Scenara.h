@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorMain.h"
 #include "EditorWindow.h"
 
 #include <functional>
@@ -13,6 +14,8 @@ class Scenara : public EditorWindow
     Q_OBJECT
 
 public:
+    // The program this window is the main window of.
+    static EditorProgram program();
     enum Command {
         VoiceCopier = 11,
         CopyPart = 12,         // 12-15; paste 1012-1015, swap 1512-1515

@@ -160,3 +160,10 @@ void Sonavel::OnLoadPanel(Panel* panel)
     EffectParameterNames::changeTableTexts(m_device, QStringLiteral("CTRL_DEST"), 0x400300, QStringLiteral("InsA"), 4, 16);
     EffectParameterNames::changeTableTexts(m_device, QStringLiteral("CTRL_DEST"), 0x400400, QStringLiteral("InsB"), 20, 16);
 }
+
+int qInitResources_Sonavel();
+
+EditorProgram Sonavel::program()
+{
+    return EditorProgram::named(QStringLiteral("Sonavel"), &qInitResources_Sonavel, [](MidiDevice* device) -> MidiEditorWindow* { return new Sonavel(device); });
+}
