@@ -80,6 +80,13 @@ Cortaly::Cortaly(MidiDevice* device, QWidget* parent)
 
 Cortaly::~Cortaly() = default;
 
+int qInitResources_Cortaly();
+
+EditorProgram Cortaly::program()
+{
+    return EditorProgram::named(QStringLiteral("Cortaly"), &qInitResources_Cortaly, [](MidiDevice* device) -> MidiEditorWindow* { return new Cortaly(device); });
+}
+
 void Cortaly::layoutPanels()
 {
     // The client area already lies below the menu and tool bars.

@@ -2,6 +2,7 @@
 
 #include "BlockClipboard.h"
 #include "DocTemplate.h"
+#include "EditorMain.h"
 #include "EditorWindow.h"
 #include "VantorelLibrary.h"
 
@@ -26,6 +27,8 @@ class Cortaly : public EditorWindow
     Q_OBJECT
 
 public:
+    // The program this window is the main window of.
+    static EditorProgram program();
     enum Command {
         New = 0,
         Open = 1,
