@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorMain.h"
 #include "EditorWindow.h"
 
 #include <functional>
@@ -13,6 +14,8 @@ class Scenara : public EditorWindow
     Q_OBJECT
 
 public:
+    // The program this window is the main window of.
+    static EditorProgram program();
     enum Command {
         VoiceCopier = 11,
         CopyPart = 12,         // 12-15; paste 1012-1015, swap 1512-1515
@@ -45,7 +48,6 @@ public:
 
     void OnSysex(Sysex* message, MidiSource source) override;
     void OnPatchChange(Patch patch, MidiSource source) override;
-    void onMessage(int id, const QVariant& a, const QVariant& b) override;
     // The panel stepped to shows its first item (a part page: part 1).
     int nextPanel(bool forward) override;
     void onBanksReceived() override;
@@ -82,11 +84,7 @@ public slots:
 protected:
     void createCommands() override;
     void createMenu() override;
-    void initialise() override;
     bool editorCommand(int id) override;
-    QList<int> initiallyDisabled() const override;
-    // A part page by the part number its title shows (1 to 4).
-    int pageOf(AbstractPanel* panel) const override;
 
 private:
     void selectPartsTab(int) {}
