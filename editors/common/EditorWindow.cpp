@@ -426,7 +426,7 @@ void EditorWindow::sharedCommand(int id)
     } else if (id == t.aboutCommand)
         Application::about(t.aboutPicture, this);
     else if (id == t.manualCommand)
-        ShellOpen(VarArgs::format(t.manual, QCoreApplication::applicationDirPath()));
+        OpenManual(this, VarArgs::format(t.manual, QCoreApplication::applicationDirPath()));
     else
         for (const EditorTraits::ReadBanks& r : t.readBanks)
             if (r.command == id) {

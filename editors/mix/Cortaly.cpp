@@ -288,7 +288,7 @@ void Cortaly::onCommand(int id)
             updateStyleSheets();
         return;
     case About: Application::about(QStringLiteral("Cortaly:Cortaly.png"), this); return;
-    case Manual: ShellOpen(VarArgs::format(QStringLiteral("%s/Cortaly.pdf"), QCoreApplication::applicationDirPath())); return;
+    case Manual: OpenManual(this, VarArgs::format(QStringLiteral("%s/Cortaly.pdf"), QCoreApplication::applicationDirPath())); return;
     default: break;
     }
     if (id >= CopyPart && id < CopyPart + Parts)
