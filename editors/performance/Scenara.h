@@ -48,7 +48,6 @@ public:
 
     void OnSysex(Sysex* message, MidiSource source) override;
     void OnPatchChange(Patch patch, MidiSource source) override;
-    void onMessage(int id, const QVariant& a, const QVariant& b) override;
     void nextPanel(bool forward) override;
     void onBanksReceived() override;
 
@@ -90,11 +89,7 @@ public slots:
 protected:
     void createCommands() override;
     void createMenu() override;
-    void initialise() override;
     bool editorCommand(int id) override;
-    QList<int> initiallyDisabled() const override;
-    // A part page by the part number its title shows (1 to 4).
-    int pageOf(AbstractPanel* panel) const override;
 
 private:
     void selectPartsTab(int) {}
