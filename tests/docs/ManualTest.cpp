@@ -27,14 +27,25 @@ QString pdfPath(const char* program)
     return QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(program) + QStringLiteral(".pdf");
 }
 
-// The distinct pictures a manual's text names.
+QString manualText(const QString& file)
+{
+    QFile text(QStringLiteral(MANUAL_SOURCE_DIR "/") + file);
+    EXPECT_TRUE(text.open(QIODevice::ReadOnly)) << qPrintable(file);
+    return QString::fromUtf8(text.readAll());
+}
+
+// The distinct pictures a manual's text names, its shared chapters
+// included ("{program}" in them is the program's picture prefix).
 QSet<QString> picturesNamed(const char* program)
 {
-    QFile text(QStringLiteral(MANUAL_SOURCE_DIR "/%1.md").arg(QString::fromLatin1(program)));
-    EXPECT_TRUE(text.open(QIODevice::ReadOnly)) << program;
+    const QString prefix = QString::fromLatin1(program).toLower();
+    QString text = manualText(QString::fromLatin1(program) + QStringLiteral(".md"));
+    static const QRegularExpression include(QStringLiteral("^<!-- include: (\\S+) -->$"), QRegularExpression::MultilineOption);
+    for (auto it = include.globalMatch(text); it.hasNext();)
+        text += manualText(it.next().captured(1)).replace(QStringLiteral("{program}"), prefix);
     static const QRegularExpression picture(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)"));
     QSet<QString> names;
-    for (auto it = picture.globalMatch(QString::fromUtf8(text.readAll())); it.hasNext();)
+    for (auto it = picture.globalMatch(text); it.hasNext();)
         names.insert(it.next().captured(1));
     return names;
 }

@@ -2,7 +2,10 @@
 // program's windows into a PDF:
 //   velmora_manual MANUAL.md PICTURES OUT.pdf
 // A picture is named in the text as ![what it shows](file.png) and looked
-// for in PICTURES. Pictures wider than the text are scaled down to it. The
+// for in PICTURES. A line "<!-- include: FILE -->" stands for the text of
+// FILE (beside the manual), so the programs share their common chapters;
+// in an included chapter "{program}" stands for the manual's own name in
+// small letters, the prefix of its program's pictures. Pictures wider than the text are scaled down to it. The
 // PDF is written to a temporary name and renamed into place; a picture the
 // text names but the folder lacks fails the run.
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QSaveFile>
 #include <QTextCursor>
+#include <QTextTable>
 #include <cstdio>
 
 namespace {
@@ -27,6 +31,31 @@ namespace {
 // 96 dots an inch) inside the 2 cm margins that printing keeps.
 constexpr qreal PictureWidth = 580;
 constexpr qreal PictureHeight = 780;
+
+// The text with its include lines replaced; empty with why set when an
+// included file cannot be read.
+QString expandIncludes(const QString& text, const QDir& folder, const QString& program, QString& why, int depth = 0)
+{
+    static const QRegularExpression include(QStringLiteral("^<!-- include: (\\S+) -->$"), QRegularExpression::MultilineOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = include.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        QFile part(folder.filePath(m.captured(1)));
+        if (depth > 4 || !part.open(QIODevice::ReadOnly)) {
+            why = part.fileName() + QStringLiteral(": ") + (depth > 4 ? QStringLiteral("included too deep") : part.errorString());
+            return QString();
+        }
+        QString chapter = QString::fromUtf8(part.readAll());
+        chapter.replace(QStringLiteral("{program}"), program);
+        out += expandIncludes(chapter, QFileInfo(part.fileName()).dir(), program, why, depth + 1);
+        if (!why.isEmpty())
+            return QString();
+    }
+    return out + text.mid(last);
+}
 
 QString firstHeading(const QString& markdown)
 {
@@ -65,6 +94,27 @@ QStringList placePictures(QTextDocument& doc, const QDir& pictures)
     return missing;
 }
 
+// Tables with thin rules and room around the text.
+void styleTables(QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        QTextTable* table = cursor.currentTable();
+        if (!table)
+            continue;
+        QTextTableFormat format = table->format();
+        if (format.cellPadding() == 4)
+            continue;
+        format.setBorder(0.5);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setBorderCollapse(true);
+        format.setCellSpacing(0);
+        format.setCellPadding(4);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        table->setFormat(format);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,13 +133,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", qPrintable(source), qPrintable(file.errorString()));
         return 1;
     }
-    const QString markdown = QString::fromUtf8(file.readAll());
+    QString why;
+    const QString markdown = expandIncludes(QString::fromUtf8(file.readAll()), QFileInfo(source).dir(),
+        QFileInfo(source).completeBaseName().toLower(), why);
+    if (!why.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(source), qPrintable(why));
+        return 1;
+    }
 
     QTextDocument doc;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10);
     doc.setDefaultFont(font);
     doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    styleTables(doc);
     const QStringList missing = placePictures(doc, pictures);
     if (!missing.isEmpty()) {
         std::fprintf(stderr, "%s: pictures not found in %s: %s\n", qPrintable(source), qPrintable(pictures.path()),
