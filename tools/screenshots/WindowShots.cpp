@@ -268,6 +268,22 @@ private:
         });
     }
 
+    // The emulated instrument on the ports the programs' MIDI setup and
+    // autoconnect see, as a program's start sets them up.
+    void attachInstrument()
+    {
+        m_rig = std::make_unique<EmulatorRig>(*m_motif, nullptr);
+        m_motif->setPortManager(&m_rig->ports);
+    }
+    void detachInstrument()
+    {
+        m_window.reset();
+        if (m_motif)
+            m_motif->setPortManager(nullptr);
+        m_rig.reset();
+        m_motif.reset();
+    }
+
     // --- The librarian ---------------------------------------------------
 
     // A fresh librarian window with a library of the instrument's first
@@ -281,7 +297,7 @@ private:
             return;
         }
         m_motif = std::make_unique<Motif>();
-        m_rig = std::make_unique<EmulatorRig>(*m_motif, nullptr);
+        attachInstrument();
         const char* voices[] = {"Grand Piano", "Warm Pad", "Solo Synth", "Tine EP", "Strings Sect", "Brass Hits",
             "Organ Drawbar", "Nylon Gtr", "Fretless", "Choir Aahs", "Sweep Lead", "Bell Keys"};
         for (int p = 0; p < 12; ++p) {
@@ -350,9 +366,7 @@ private:
         startLibrarian();
         WindowCatcher catcher([&](QWidget* w) { keep(m_prefix + QStringLiteral("-patch-context-menu"), QStringLiteral("Patch context menu"), w); });
         catcher.run([&] { static_cast<Quorvel*>(m_window.get())->runCommand(cmdPatchContextMenu); });
-        m_window.reset();
-        m_rig.reset();
-        m_motif.reset();
+        detachInstrument();
     }
 
     // --- The editors -----------------------------------------------------
@@ -366,6 +380,10 @@ private:
         if (!m_program.patchName.isEmpty())
             d->setName(m_program.patchName);
         m_rig->emulator.setSlot(unsigned(m_motif->getEditBuffer(m_program.patchType)), blocksOf(d.get()));
+        // A command before (Autoconnect) may have chosen other ports of the
+        // in-process cables.
+        if (m_rig->ports.inputName() != EmulatorRig::FromInstrument || m_rig->ports.outputName() != EmulatorRig::ToInstrument)
+            m_rig->ports.open(EmulatorRig::FromInstrument, EmulatorRig::ToInstrument);
         quietly([&] { static_cast<MidiEditorWindow*>(m_window.get())->MidiReceive(); });
         settle();
     }
@@ -373,7 +391,7 @@ private:
     void runEditor()
     {
         m_motif = std::make_unique<Motif>();
-        m_rig = std::make_unique<EmulatorRig>(*m_motif, nullptr);
+        attachInstrument();
         m_window.reset(m_program.window.create(m_motif.get()));
         m_window->show();
         settle();
@@ -389,9 +407,7 @@ private:
         for (Panel* panel : m_window->findChildren<Panel*>())
             shootButtons(panel, QString(), 0, seen);
 
-        m_window.reset();
-        m_rig.reset();
-        m_motif.reset();
+        detachInstrument();
     }
 
     // The dialogs the buttons of a panel open, and the dialogs their
