@@ -88,7 +88,6 @@ public slots:
 protected:
     void createCommands() override;
     void createMenu() override;
-    void initialise() override;
     bool editorCommand(int id) override;
     // Only the drum kit edit buffer's transfer opens here.
 

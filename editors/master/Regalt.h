@@ -35,7 +35,6 @@ public:
     // The block of zone z (0 to 3).
     static unsigned int zoneAddress(int z) { return 0x320000u + unsigned(z) * 0x100u; }
 
-    void onMessage(int id, const QVariant& a, const QVariant& b) override;
     void OnSysex(Sysex* message, MidiSource source) override;
     void OnPatchChange(Patch patch, MidiSource source) override;
     void onBanksReceived() override;
@@ -58,15 +57,10 @@ public:
 protected:
     void createCommands() override;
     void createMenu() override;
-    void initialise() override;
     bool editorCommand(int id) override;
-    QList<int> initiallyDisabled() const override;
-    int pageCopyCommand(int page) const override { return CopyZone + page; }
     // Only a transfer to the master edit buffer is a master file.
 
 private:
-    QList<int> pasteAndSwapCommands() const;
-
     BlockClipboard m_zoneClipboard;
     BlockClipboard m_swapBuffer;
 };

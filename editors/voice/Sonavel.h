@@ -53,9 +53,7 @@ public:
 protected:
     void createCommands() override;
     void createMenu() override;
-    void initialise() override;
     bool editorCommand(int id) override;
-    QList<int> initiallyDisabled() const override;
 
 private:
     static QList<unsigned int> elementBlocks(int e);
