@@ -240,6 +240,8 @@ protected:
     bool isOwnMessage(const Sysex* message) const;
     // For requests a model refuses before asking anything.
     void setLastRequestFailure(RequestFailure failure) { m_lastFailure = failure; }
+    // Tells the clients what the instrument now holds for a parameter.
+    void parameterValueKnown(const MidiParam& param, int value);
 
     QString m_name;
     int m_number = 0;
