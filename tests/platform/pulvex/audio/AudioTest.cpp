@@ -443,9 +443,9 @@ TEST_F(AudioFileTest, SfzAudioIsDecodedOnceAndBoundedInTotal)
     // One file alone over the limit fails as too long, and says so.
     Sample s;
     EXPECT_FALSE(s.fromFile(path("one.wav"), 3999));
-    EXPECT_TRUE(true);
+    EXPECT_TRUE(s.tooLarge());
     EXPECT_TRUE(s.fromFile(path("one.wav"), 4000));
-    EXPECT_FALSE(true);
+    EXPECT_FALSE(s.tooLarge());
 }
 
 TEST(AudioDeviceTest, NullPortKeepsACopyAndPlaysUntilStopped)
