@@ -176,6 +176,8 @@ void Quorvel::createCommands()
     createCommand(CmdAbout, QStringLiteral("&About"));
     createCommand(CmdManual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
     command(CmdEditorsToolbar)->setCheckable(true);
+    // "Enter" is the key of the main keyboard (Return) as well as the keypad's.
+    command(CmdSendToEditBuffer)->setShortcuts({QKeySequence(tr("Enter")), QKeySequence(Qt::Key_Return)});
 }
 
 void Quorvel::createMenu()
@@ -504,7 +506,7 @@ void Quorvel::onCommand(int id)
     }
     case CmdAbout: Application::about(QStringLiteral("quorvel:Quorvel.png"), this); return;
     case CmdManual:
-        ShellOpen(VarArgs::format(QStringLiteral("%s/Quorvel.pdf"), QCoreApplication::applicationDirPath()));
+        OpenManual(this, VarArgs::format(QStringLiteral("%s/Quorvel.pdf"), QCoreApplication::applicationDirPath()));
         return;
     default: return;
     }

@@ -238,6 +238,12 @@ void Cortaly::gmReset()
     MidiReceive();
 }
 
+bool Cortaly::isWindowKey(const QKeyEvent& event) const
+{
+    const int key = event.key();
+    return (event.modifiers() & Qt::ControlModifier) && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_B);
+}
+
 void Cortaly::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
@@ -313,15 +319,13 @@ void Cortaly::OnPatchChange(Patch patch, MidiSource source)
     MidiEditorWindow::OnPatchChange(patch, source);
 }
 
-void Cortaly::nextPanel(bool forward)
+int Cortaly::nextPanel(bool forward)
 {
-    const int n = int(m_panels.size());
-    if (n == 0)
-        return;
-    m_panelFocus = m_panelFocus < 0 ? (forward ? 0 : n - 1) : (m_panelFocus + (forward ? 1 : n - 1)) % n;
-    AbstractPanel* panel = m_panels.at(m_panelFocus);
-    panel->setCurrent(m_currentPart);
-    panel->setFocus();
+    // The panel stepped to shows the current part.
+    const int i = EditorWindow::nextPanel(forward);
+    if (i >= 0)
+        panels().at(i)->setCurrent(m_currentPart);
+    return i;
 }
 
 void Cortaly::onBanksReceived()

@@ -79,7 +79,7 @@ public:
     void OnSysex(Sysex* message, MidiSource source) override;
     void OnPatchChange(Patch patch, MidiSource source) override;
     void MidiReceive() override;
-    void nextPanel(bool forward) override;
+    int nextPanel(bool forward) override;
     void onBanksReceived() override;
     void onCommand(int id) override;
     void onMessage(int id, const QVariant& a, const QVariant& b) override;
@@ -121,6 +121,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The part keys work wherever the focus is in the window.
+    bool isWindowKey(const QKeyEvent& event) const override;
     void closeEvent(QCloseEvent* event) override;
 
     void createCommands() override;
@@ -155,7 +157,6 @@ private:
     QString m_libraryPath;
     MoAll_Library m_userVoiceLibrary;
 
-    int m_panelFocus = -1;
     int m_auxChannel = -1;
     // Set while an operation lets events run; commands wait for its end.
     bool m_busy = false;

@@ -130,19 +130,12 @@ void Scenara::onBanksReceived()
 
 // --- Panels ----------------------------------------------------------------------
 
-int Scenara::stepPanel(bool forward)
+int Scenara::nextPanel(bool forward)
 {
-    const int n = int(panels().size());
-    if (n == 0)
-        return -1;
-    m_currentPanel = ((m_currentPanel + (forward ? 1 : -1)) % n + n) % n;
-    panels().at(m_currentPanel)->setCurrent(0);
-    return m_currentPanel;
-}
-
-void Scenara::nextPanel(bool forward)
-{
-    stepPanel(forward);
+    const int i = EditorWindow::nextPanel(forward);
+    if (i >= 0)
+        panels().at(i)->setCurrent(0);
+    return i;
 }
 
 // --- Parts ---------------------------------------------------------------------

@@ -48,13 +48,9 @@ public:
 
     void OnSysex(Sysex* message, MidiSource source) override;
     void OnPatchChange(Patch patch, MidiSource source) override;
-    void nextPanel(bool forward) override;
+    // The panel stepped to shows its first item (a part page: part 1).
+    int nextPanel(bool forward) override;
     void onBanksReceived() override;
-
-    // Moves to the next or previous panel of the window, which shows its
-    // first item; gives the panel's index in panels().
-    int stepPanel(bool forward);
-    int currentPanel() const { return m_currentPanel; }
 
     void copyPart(int p);
     void pastePart(int p);
@@ -65,9 +61,8 @@ public:
     // The voice copier command.
     void v2p();
     // Runs the voice copier dialog with part proposed as the destination,
-    // then transferVoice() with Motif::CopyVoiceES as the copy. The copier
-    // is not part of the instrument library yet: until it is wired in here,
-    // this does nothing and the command stays disabled.
+    // then transferVoice() with Motif::CopyVoiceES as the copy. Cancelling
+    // the dialog sends nothing.
     void copyVoice(int part);
     // Everything around a voice copy: keeps the performance, switches to
     // voice mode, selects and fetches the source voice, switches back and
@@ -99,5 +94,4 @@ private:
     BlockClipboard m_reverbClipboard;
     BlockClipboard m_chorusClipboard;
     BlockClipboard m_masterEffectClipboard;
-    int m_currentPanel = 0;
 };
