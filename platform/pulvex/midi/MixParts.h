@@ -50,6 +50,8 @@ public:
     // again by silenceAgain().
     void fromInstrument(Sysex& message);
     void silenceAgain();
+    // Whether the message being sent is one of the switches' own volumes.
+    bool isSending() const { return m_sending; }
 
 private:
     void apply();

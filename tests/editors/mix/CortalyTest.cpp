@@ -510,8 +510,11 @@ TEST_F(CortalyTest, MuteAndSoloFollowThePartAndNeverPassOnAVolumeOfZero)
         wire();
         for (const auto& [p, v] : c.sounding)
             EXPECT_EQ(mo.parameter(part(p) + 0x0D), v) << "sounding, part " << p + 1;
-        for (const auto& [p, v] : c.shown)
+        for (const auto& [p, v] : c.shown) {
             EXPECT_EQ(partEdit(p, "Volume")->value(), v) << "shown, part " << p + 1;
+            const Sysex* kept = window->editBufferImage().getSysex(part(p));
+            EXPECT_EQ(kept ? kept->dataAt(0x0D) : -1, v) << "kept by the window, part " << p + 1;
+        }
         window->cancelSoloMute();
         wire();
         for (const auto& [p, v] : c.after)
