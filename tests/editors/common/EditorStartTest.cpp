@@ -80,6 +80,7 @@ protected:
         const BulkDump* initial = type == 0 ? static_cast<const BulkDump*>(&motif.voiceInit())
                                 : type == 1 ? static_cast<const BulkDump*>(&motif.drumInit())
                                 : type == 3 ? static_cast<const BulkDump*>(&motif.performanceInit())
+                                : type == 4 ? static_cast<const BulkDump*>(&motif.mixInit())
                                             : static_cast<const BulkDump*>(&motif.masterInit());
         dump->copyDump(initial, &motif);
         dump->setName(patchName);
@@ -135,7 +136,9 @@ TEST_P(EditorStart, TakesThreeHandOversInARow)
         ASSERT_TRUE(second.waitForFinished(10000)) << qPrintable(name);
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << "the second start hands over and ends";
-        expected << QStringLiteral("loaded ") + name;
+        // The window shows the patch's name; the mix has none, its window
+        // the file's path (a hand-off file is no mix file by its name).
+        expected << QStringLiteral("loaded ") + (GetParam().patchType == 4 ? file : name);
         ASSERT_TRUE(pollFor([&] { return report().mid(0, expected.size()) == expected || running.state() == QProcess::NotRunning; }, 20000))
             << qPrintable(report().join(u'\n'));
         ASSERT_EQ(running.state(), QProcess::Running) << qPrintable(name) << " crashed the running instance: "
@@ -149,5 +152,5 @@ TEST_P(EditorStart, TakesThreeHandOversInARow)
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorStart,
     ::testing::Values(Editor{"Sonavel", SONAVEL_PROGRAM, 0}, Editor{"Tambrel", TAMBREL_PROGRAM, 1}, Editor{"Scenara", SCENARA_PROGRAM, 3},
-        Editor{"Regalt", REGALT_PROGRAM, 5}),
+        Editor{"Regalt", REGALT_PROGRAM, 5}, Editor{"Cortaly", CORTALY_PROGRAM, 4}),
     [](const ::testing::TestParamInfo<Editor>& param) { return std::string(param.param.name); });
