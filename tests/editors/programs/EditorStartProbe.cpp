@@ -2,14 +2,16 @@
 // in-process MIDI ports in place of the platform's MIDI system: the real
 // start-up (single-instance check, instrument object, ports from the
 // profile, window, event loop). The editor comes from VELMORA_PROBE_EDITOR;
-// the probe prints "loaded NAME" each time the window shows a new patch that
+// the probe prints "loaded NAME in SLOT" each time the window shows a new patch that
 // reached the instrument's edit buffer from a file (NAME: the patch's name,
-// or the file's path for the mix, which has none), and after VELMORA_PROBE_LOADS
+// or the file's path for the mix, which has none; SLOT: what the patch
+// selector shows), and after VELMORA_PROBE_LOADS
 // of them closes the window and ends with its exit code.
 #include "Cortaly.h"
 #include "EditorMain.h"
 #include "EditorWindow.h"
 #include "LoopbackBackend.h"
+#include "MidiPatchEdit.h"
 #include "MidiStringEdit.h"
 #include "MoEmulator.h"
 #include "MotifSysex.h"
@@ -107,6 +109,9 @@ int main(int argc, char** argv)
                     return;
             }
             *shown = transfers;
+            // The slot the selector shows, when the window has one.
+            if (MidiPatchEdit* selector = editorWindow->patchEdit())
+                seen += QStringLiteral(" in ") + selector->text();
             say(QStringLiteral("loaded ") + seen);
             if (transfers >= loads)
                 window->close();
