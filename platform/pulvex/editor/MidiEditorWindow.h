@@ -78,6 +78,8 @@ public:
     // edit buffer. A damaged or foreign file is refused with a message and
     // nothing is sent.
     void openFile(const QString& path) override;
+    // What openFile() does; true when the file went to the instrument.
+    bool sendFile(const QString& path);
     void onLoadWindow() override;
     void onCommand(int id) override;
     void onMessage(int id, const QVariant& a, const QVariant& b) override;
