@@ -66,7 +66,8 @@ const EditorInfo* editorOf(int type)
 
 } // namespace
 
-Quorvel::Quorvel(MidiDevice* device) : MdiParent(QSize(1020, 760), QSize(810, 550)), m_device(device)
+Quorvel::Quorvel(MidiDevice* device)
+    : MdiParent(QSize(1020, 760), QSize(810, 550)), m_device(device), m_transmitProgress(device, this)
 {
     setWindowTitle(Application::title().isEmpty() ? QStringLiteral("Quorvel") : Application::title());
     Win_SetIcon(this, 101);

@@ -6,6 +6,7 @@
 #include "PatchGroup.h"
 #include "PatchClipboard.h"
 #include "QuorvelProperties.h"
+#include "TransmitProgress.h"
 
 #include <QLabel>
 #include <QStringList>
@@ -122,6 +123,8 @@ private:
     Archive handOffArchive;
 
     MidiDevice* m_device;
+    // A long send to the edit buffer shows its progress.
+    TransmitProgress m_transmitProgress;
     QMenu* m_dockMenu = nullptr;
     QString m_editorFolder;
     QStringList m_handOffFiles;

@@ -2,6 +2,7 @@
 #include "Cortaly.h"
 #include "Library.h"
 #include "LibraryTransfer.h"
+#include "Messages.h"
 
 Task_TransmitUserPatches::Task_TransmitUserPatches(Library* library, const BankSet& banks, Cortaly* window)
     : Task(QStringLiteral("Task_TransmitAll")), m_library(library), m_banks(banks), m_window(window)
@@ -20,6 +21,8 @@ bool Task_TransmitUserPatches::run()
         return !isCanceled();
     });
     m_sent = result.done;
+    m_cancelled = result.cancelled;
+    m_outcome = result.message;
     if (result.failed)
         abort(result.message);
     return result.ok();
@@ -29,6 +32,8 @@ void Task_TransmitUserPatches::finished()
 {
     if (!m_window)
         return;
+    if (m_cancelled)
+        information(m_window, m_outcome, QStringLiteral("Load User Voices"));
     m_window->updatePatchEdits();
     m_window->reselectVoices();
     m_window->setWindowModified(false);

@@ -9,7 +9,8 @@ class Library;
 
 // Sends the non-empty slots of a bank set from the companion library to
 // the instrument's user memory, one patch a step, then lets the window
-// show the voices again. Runs on the Qt thread under its progress dialog.
+// show the voices again. Runs on the Qt thread under its progress dialog;
+// Cancel stops between two voices, and the user is told how many went.
 class Task_TransmitUserPatches : public Task
 {
     Q_OBJECT
@@ -29,4 +30,6 @@ private:
     BankSet m_banks;
     Cortaly* m_window;
     int m_sent = 0;
+    bool m_cancelled = false;
+    QString m_outcome;
 };

@@ -1,11 +1,21 @@
 #include "ProgressDlg.h"
 #include "Messages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
-ProgressDlg::ProgressDlg(const QString& title, int steps, QWidget* parent)
+namespace {
+int g_open = 0;
+} // namespace
+
+ProgressDlg::ProgressDlg(const QString& title, int steps, QWidget* parent, bool cancellable)
     : QProgressDialog(QString(), QStringLiteral("Cancel"), 0, qMax(0, steps), parent)
 {
+    ++g_open;
+    m_previousWindow = QApplication::activeWindow();
+    m_previousFocus = QApplication::focusWidget();
+    if (!cancellable)
+        setCancelButton(nullptr);
     setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
     setAutoClose(false);
@@ -20,6 +30,24 @@ ProgressDlg::ProgressDlg(const QString& title, int steps, QWidget* parent)
 ProgressDlg::~ProgressDlg()
 {
     close();
+    --g_open;
+    if (m_previousWindow && m_previousWindow->isVisible()) {
+        m_previousWindow->activateWindow();
+        QApplication::setActiveWindow(m_previousWindow);
+    }
+    if (m_previousFocus && m_previousFocus->isVisible())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+}
+
+int ProgressDlg::openCount()
+{
+    return g_open;
+}
+
+void ProgressDlg::setPosition(int position)
+{
+    setValue(maximum() > 0 ? qBound(0, position, maximum()) : 0);
+    pump();
 }
 
 void ProgressDlg::message(const QString& text)

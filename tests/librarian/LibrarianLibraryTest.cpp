@@ -2,6 +2,7 @@
 // receive from the emulated MO, the patch commands, save and open,
 // transmit with its exact traffic, the name export.
 #include "LibrarianFixture.h"
+#include "MotifMessages.h"
 #include "TypePatchGroup.h"
 #include "LibraryKinds.h"
 #include "ProgressDlg.h"
@@ -340,5 +341,79 @@ TEST_F(LibrarianTest, OpeningDamagedLibrariesReportsAndOpensNothing)
         run(Quorvel::CmdOpen);
         EXPECT_EQ(script.count(ModalKind::Error), 1);
         EXPECT_EQ(int(window->views().size()), before);
+    }
+}
+
+TEST_F(LibrarianTest, LongTransmitsArePacedShowTheirProgressAndCancelBetweenPatches)
+{
+    // Transmit All of USER1 and Transmit of the selected rows: three voices
+    // each, over a 5-pin cable. Cancel is pressed in the middle of the
+    // second voice.
+    struct Case {
+        const char* what;
+        int command;
+        QString title;
+    } cases[] = {{"Transmit All", Quorvel::CmdTransmitAll, QStringLiteral("Transmit All")},
+                 {"Transmit", Quorvel::CmdTransmit, QStringLiteral("Transmit")}};
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QList<QByteArray>> patches;
+        for (int p = 0; p < 3; ++p) {
+            PatchDump* d = voice(QStringLiteral("%1 %2").arg(QString::fromLatin1(c.what).left(5)).arg(p));
+            bank(USER1)->setPatchDump(p, d);
+            patches << framed(code(Patch(USER1, p)), blocksOf(d));
+        }
+        chooseBanks({0}); // USER1
+        select(bank(USER1), {0, 1, 2});
+        EmulatorRig::settle();
+        rig.emulator.clearTraffic();
+        const QList<QByteArray> before = rig.emulator.slot(code(Patch(USER1, 2)));
+        const int stores = rig.emulator.storeCount();
+
+        const qint64 start = time.clock.nowUs();
+        const qint64 patchUs = cableUs(patches.at(0));
+        QString label;
+        int value = -1;
+        bool shown = false;
+        time.clock.scheduleUs(start + patchUs + patchUs / 2, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dlg = qobject_cast<ProgressDlg*>(w); dlg && dlg->isVisible()) {
+                    shown = dlg->windowTitle() == c.title;
+                    label = dlg->labelText();
+                    value = dlg->position();
+                    dlg->cancel();
+                }
+        });
+        ModalScript script;
+        run(c.command);
+        EmulatorRig::settle();
+
+        // The dialog showed the second voice going out.
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(label, QStringLiteral("Patch 2 of 3"));
+        EXPECT_EQ(value, 1);
+        // The second voice went out whole, the third not at all; what went
+        // out is stored.
+        const QList<QByteArray> sent = concat({patches.at(0), patches.at(1)});
+        ASSERT_EQ(rig.emulator.received.size(), sent.size() + 1);
+        EXPECT_EQ(rig.emulator.received.mid(0, sent.size()), sent);
+        EXPECT_EQ(rig.emulator.received.last(), hexBytes("F0 43 00 7F 00 00 00 11 00 00 6F F7"));
+        EXPECT_EQ(rig.emulator.storeCount(), stores + 1);
+        EXPECT_EQ(rig.emulator.slot(code(Patch(USER1, 1))), patches.at(1).mid(1, patches.at(1).size() - 2));
+        EXPECT_EQ(rig.emulator.slot(code(Patch(USER1, 2))), before);
+        // Paced: each message left when the one before had crossed the
+        // cable, none earlier, none later.
+        qint64 at = start;
+        for (int i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(rig.emulator.receivedAtUs.at(i), at) << i;
+            at += cableUs(sent.at(i));
+        }
+        // The user is told how many went.
+        ASSERT_EQ(script.count(ModalKind::Information), 1);
+        EXPECT_EQ(script.last(ModalKind::Information)->text, QStringLiteral("Cancelled: 2 of 3 patches sent"));
+        EXPECT_EQ(script.last(ModalKind::Information)->title, c.title);
+        EXPECT_EQ(ProgressDlg::openCount(), 0);
+        EmulatorRig::settle(1000);
     }
 }

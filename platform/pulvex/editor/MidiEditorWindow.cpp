@@ -21,7 +21,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
-MidiEditorWindow::MidiEditorWindow(MidiDevice* device, QWidget* parent) : MainWindow(QSize(), QSize(), parent), m_device(device)
+MidiEditorWindow::MidiEditorWindow(MidiDevice* device, QWidget* parent)
+    : MainWindow(QSize(), QSize(), parent), m_device(device), m_transmitProgress(device, this)
 {
     if (m_device)
         m_device->addClient(this);

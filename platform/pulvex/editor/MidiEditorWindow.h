@@ -7,6 +7,7 @@
 #include "MidiClient.h"
 #include "PanelOwner.h"
 #include "ToolButton.h"
+#include "TransmitProgress.h"
 
 #include <QList>
 #include <QPointer>
@@ -140,5 +141,7 @@ private:
     QByteArray m_lastSysex;
     QLabel* m_connection = nullptr;
     QPointer<KeyboardDlg> m_keyboard;
+    // A send that takes long at the link's rate shows its progress.
+    TransmitProgress m_transmitProgress;
     int m_keyboardChannel = -1;
 };

@@ -7,6 +7,24 @@
 #include "ProgressDlg.h"
 #include "VoicesListView.h"
 
+bool showTransferProgress(ProgressDlg* dialog, int done, int total)
+{
+    if (!dialog)
+        return true;
+    dialog->setSteps(total);
+    dialog->message(QStringLiteral("Patch %1 of %2").arg(qMin(done + 1, total)).arg(total));
+    dialog->setPosition(qMin(done, total));
+    return !dialog->canceled();
+}
+
+void reportTransfer(QWidget* owner, const QString& title, const TransferResult& result)
+{
+    if (result.cancelled)
+        information(owner, result.message, title);
+    else if (result.failed)
+        error(owner, result.message, title);
+}
+
 Task_LibraryTransfer::Task_LibraryTransfer(const QString& name, const QString& title, LibraryView* view, const BankSet& banks)
     : Task(name), m_view(view), m_banks(banks), m_title(title)
 {
@@ -26,14 +44,7 @@ bool Task_LibraryTransfer::run()
     // for the life of the task it is this task's dialog.
     auto previous = list->progressFactory;
     list->progressFactory = [this](const QString&) -> TransferProgress {
-        return [this](int done, int total) {
-            if (ProgressDlg* dlg = progress()) {
-                dlg->setSteps(total);
-                dlg->message(QStringLiteral("Patch %1 of %2").arg(qMin(done + 1, total)).arg(total));
-                dlg->setValue(qMin(done, total));
-            }
-            return !isCanceled();
-        };
+        return [this](int done, int total) { return showTransferProgress(progress(), done, total) && !isCanceled(); };
     };
     m_result = transfer();
     if (m_view)
@@ -49,10 +60,7 @@ void Task_LibraryTransfer::finished()
             w->setStatusText(m_result.message);
         return;
     }
-    if (m_result.cancelled)
-        information(owner, m_result.message, m_title);
-    else
-        error(owner, m_result.message, m_title);
+    reportTransfer(owner, m_title, m_result);
 }
 
 Task_TransmitAll::Task_TransmitAll(LibraryView* view, const BankSet& banks)

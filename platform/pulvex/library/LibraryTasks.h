@@ -9,6 +9,13 @@
 
 class LibraryView;
 
+// Shows a transfer's progress in a dialog ("Patch 3 of 10" and the bar);
+// false once the user pressed Cancel.
+bool showTransferProgress(ProgressDlg* dialog, int done, int total);
+// Tells the user what a transfer that was cancelled or failed did: how many
+// patches went, and why it stopped. One that went through is not reported.
+void reportTransfer(QWidget* owner, const QString& title, const TransferResult& result);
+
 // Transmit and receive of whole banks of a library view as tasks: a
 // progress dialog whose Cancel stops the transfer between two patches.
 // A transfer that was cancelled or failed tells the user what it did;

@@ -1,5 +1,6 @@
 #include "LibraryView.h"
 #include "Library.h"
+#include "LibraryTasks.h"
 #include "PatchDump.h"
 #include "PatchGroup.h"
 #include "TreeCtrl.h"
@@ -54,9 +55,7 @@ void LibraryView::nodeSelected(Library* node)
 
 TransferProgress LibraryView::progressFor(const QString& title)
 {
-    if (m_list->progressFactory)
-        return m_list->progressFactory(title);
-    return {};
+    return m_list->makeProgress(title);
 }
 
 int LibraryView::removeDuplicates()
@@ -103,6 +102,8 @@ TransferResult LibraryView::transmitChildren()
 {
     const TransferResult r = LibraryTransfer::transmitPatches(m_library, selectedChildren(), progressFor(QStringLiteral("Transmit Child Patches")));
     Q_EMIT transferFinished(r.message, r.ok());
+    if (!m_list->progressFactory)
+        reportTransfer(this, QStringLiteral("Transmit Child Patches"), r);
     return r;
 }
 
@@ -112,6 +113,8 @@ TransferResult LibraryView::receiveChildren()
     const TransferResult r = LibraryTransfer::receivePatches(m_library, selectedChildren(), progressFor(QStringLiteral("Receive Child Patches")));
     m_library->commitEdit();
     Q_EMIT transferFinished(r.message, r.ok());
+    if (!m_list->progressFactory)
+        reportTransfer(this, QStringLiteral("Receive Child Patches"), r);
     return r;
 }
 

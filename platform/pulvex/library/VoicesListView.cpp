@@ -7,6 +7,9 @@
 #include "PatchClipboard.h"
 #include "PatchDump.h"
 #include "PatchGroup.h"
+#include "LibraryTasks.h"
+#include "Messages.h"
+#include "ProgressDlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,7 +22,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProgressDialog>
 #include <QSet>
 
 namespace {
@@ -266,7 +268,13 @@ bool VoicesListView::receiveFromEditBuffer()
     const int type = g->patchType();
     BulkDump reply;
     if (!device->syncEditBufferRequest(type, reply, 3000) || reply.count() < 3) {
-        Q_EMIT transferFinished(QStringLiteral("The edit buffer did not come from the instrument"), false);
+        // A reply that lost a block on the way is worth a word; silence of
+        // the instrument shows in the status bar.
+        const bool incomplete = device->lastRequestFailure() == MidiDevice::IncompleteReply;
+        const QString text = incomplete ? QStringLiteral("The edit buffer came incomplete") : QStringLiteral("The edit buffer did not come from the instrument");
+        Q_EMIT transferFinished(text, false);
+        if (incomplete)
+            warning(this, text, QStringLiteral("Receive from Edit Buffer"));
         return false;
     }
     device->strip(&reply);
@@ -287,16 +295,9 @@ TransferProgress VoicesListView::makeProgress(const QString& title)
 {
     if (progressFactory)
         return progressFactory(title);
-    auto dialog = std::make_shared<QProgressDialog>(title, QStringLiteral("Cancel"), 0, 1, this);
-    dialog->setWindowTitle(title);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumDuration(500);
-    return [dialog](int done, int total) {
-        dialog->setMaximum(qMax(1, total));
-        dialog->setValue(done);
-        QCoreApplication::processEvents();
-        return !dialog->wasCanceled();
-    };
+    // The dialog lives as long as the transfer holds its progress.
+    auto dialog = std::make_shared<ProgressDlg>(title, 1, this);
+    return [dialog](int done, int total) { return showTransferProgress(dialog.get(), done, total); };
 }
 
 TransferResult VoicesListView::transmitSelectedPatches()
@@ -309,6 +310,8 @@ TransferResult VoicesListView::transmitSelectedPatches()
         patches.append(group()->patchAt(row));
     r = LibraryTransfer::transmitPatches(library(), patches, makeProgress(QStringLiteral("Transmit")));
     Q_EMIT transferFinished(r.message, r.ok());
+    if (!progressFactory)
+        reportTransfer(this, QStringLiteral("Transmit"), r);
     return r;
 }
 
@@ -328,6 +331,8 @@ TransferResult VoicesListView::receiveSelectedPatches()
     r = LibraryTransfer::receivePatches(lib, patches, makeProgress(QStringLiteral("Receive")));
     lib->commitEdit();
     Q_EMIT transferFinished(r.message, r.ok());
+    if (!progressFactory)
+        reportTransfer(this, QStringLiteral("Receive"), r);
     return r;
 }
 

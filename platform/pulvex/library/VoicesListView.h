@@ -106,6 +106,9 @@ public:
     std::function<bool(int count)> confirmChildPaste;
     // Makes the progress callback of a transfer; default: a progress dialog.
     std::function<TransferProgress(const QString& title)> progressFactory;
+    // The progress of a transfer: progressFactory's, else a progress dialog
+    // with Cancel that lives as long as the callback.
+    TransferProgress makeProgress(const QString& title);
 
 Q_SIGNALS:
     void currentPatchChanged(PatchDump* dump);
@@ -121,7 +124,6 @@ protected:
 
 private:
     void libraryChanged();
-    TransferProgress makeProgress(const QString& title);
     int pasteChildren(const PatchClipboard& clipboard);
     // Files items at rows from start, by type; gives how many.
     int fileCopies(const QList<std::pair<PatchDump*, QString>>& items, int start);

@@ -18,10 +18,13 @@
 #include "Panel.h"
 #include "PanelDlg.h"
 #include "PanelLayout.h"
+#include "ProgressDlg.h"
 #include "Tambrel.h"
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -688,6 +691,75 @@ TEST_F(TambrelTest, InitializeSendsTheInitialKitThenReReads)
         init << motif.drumInit().at(i)->bytes();
     EXPECT_EQ(sent.mid(1, 373), init);
     EXPECT_EQ(window->commonPanel()->getEdit(QStringLiteral("Volume"))->value(), 0x7F);
+}
+
+TEST_F(TambrelTest, ASendOfMoreThanASecondShowsItsProgress)
+{
+    // A drum kit takes about 2.6 s over a 5-pin cable: its progress shows,
+    // without Cancel (a kit is never cut inside). A voice takes half a
+    // second and shows nothing; at USB speed neither does the kit.
+    struct Case {
+        const char* what;
+        TransmitPacing pacing;
+        std::function<void()> send;
+        qint64 wireUs;
+        bool shown;
+    } cases[] = {
+        {"drum kit", TransmitPacing::cable(), [&] { trigger(Tambrel::Initialize); }, cableUs(framed(0x2F00, mo.slot(0x2F00))), true},
+        {"voice", TransmitPacing::cable(), [&] { motif.initVoice(0x0F00); }, cableUs(framed(0x0F00, mo.slot(0x0F00))), false},
+        {"drum kit over USB", TransmitPacing::usb(), [&] { trigger(Tambrel::Initialize); }, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        motif.setPacing(c.pacing);
+        mo.setWireRate(c.pacing.mode() == TransmitPacing::Cable ? MoEmulator::CableRate : 0);
+        const qint64 start = time.clock.nowUs();
+        struct Seen {
+            bool shown = false;
+            QString title, label;
+            int position = -1, steps = -1;
+            bool cancel = true;
+        };
+        // A quarter and three quarters into the send, and at 400 ms.
+        QMap<qint64, Seen> seenAt;
+        for (qint64 at : {c.wireUs / 4, c.wireUs * 3 / 4, qint64(400 * 1000)})
+            time.clock.scheduleUs(start + at, [&, at] {
+                Seen s;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dlg = qobject_cast<ProgressDlg*>(w); dlg && dlg->isVisible()) {
+                        s.shown = true;
+                        s.title = dlg->windowTitle();
+                        s.label = dlg->labelText();
+                        s.position = dlg->position();
+                        s.steps = dlg->maximum();
+                        s.cancel = dlg->findChild<QPushButton*>() != nullptr;
+                    }
+                seenAt[at] = s;
+            });
+        c.send();
+        wire();
+        EmulatorRig::settle(500);
+        const QList<Seen> seen = {seenAt.value(c.wireUs / 4), seenAt.value(c.wireUs * 3 / 4), seenAt.value(400 * 1000)};
+        ASSERT_EQ(seenAt.size(), c.wireUs ? 3 : 2);
+        if (c.shown) {
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_TRUE(seen.at(i).shown) << i;
+                EXPECT_EQ(seen.at(i).title, QStringLiteral("Transmit"));
+                EXPECT_EQ(seen.at(i).label, QStringLiteral("Sending to the instrument (%1 s)...").arg(double(c.wireUs) / 1e6, 0, 'f', 1));
+                EXPECT_EQ(seen.at(i).steps, 375);
+                EXPECT_FALSE(seen.at(i).cancel);
+            }
+            // It follows the messages as they go.
+            EXPECT_GT(seen.at(0).position, 80);
+            EXPECT_LT(seen.at(0).position, 110);
+            EXPECT_GT(seen.at(1).position, 270);
+            EXPECT_LT(seen.at(1).position, 300);
+        } else {
+            for (const Seen& s : seen)
+                EXPECT_FALSE(s.shown);
+        }
+        EXPECT_EQ(ProgressDlg::openCount(), 0);
+    }
 }
 
 TEST_F(TambrelTest, StoreIntoAUserSlot)

@@ -154,6 +154,7 @@ void MoEmulator::setSlot(unsigned int code, const QList<QByteArray>& blocks)
 void MoEmulator::clearTraffic()
 {
     received.clear();
+    receivedAtUs.clear();
     sent.clear();
     errors.clear();
 }
@@ -212,11 +213,10 @@ qint64 MoEmulator::wireUs(qsizetype bytes) const
 
 // --- Receiving -------------------------------------------------------------
 
-bool MoEmulator::admit(const QByteArray& message)
+bool MoEmulator::admit(const QByteArray& message, qint64 arrived)
 {
     if (m_wireRate <= 0 || !m_now)
         return true;
-    const qint64 arrived = m_in && m_in->messageTimeUs() >= 0 ? m_in->messageTimeUs() : nowUs();
     // What still waits for the cable from earlier messages.
     const qint64 waitingUs = qMax<qint64>(0, m_lineInUs - arrived);
     const int waiting = int((waitingUs * m_wireRate + 999999) / 1000000);
@@ -238,9 +238,11 @@ bool MoEmulator::admit(const QByteArray& message)
 
 void MoEmulator::receive(const QByteArray& message)
 {
-    if (message.isEmpty() || !admit(message))
+    const qint64 arrived = m_in && m_in->messageTimeUs() >= 0 ? m_in->messageTimeUs() : nowUs();
+    if (message.isEmpty() || !admit(message, arrived))
         return;
     received.append(message);
+    receivedAtUs.append(arrived);
     m_bytesReceived += message.size();
     if (static_cast<unsigned char>(message.at(0)) == 0xF0)
         handleSysex(message);

@@ -113,8 +113,10 @@ public:
     static QList<unsigned int> userVoiceCodes();
     static QList<unsigned int> userDrumCodes();
 
-    // Traffic, whole messages in order.
+    // Traffic, whole messages in order, and when each received one arrived
+    // (microseconds on the scheduler's scale).
     QList<QByteArray> received;
+    QList<qint64> receivedAtUs;
     QList<QByteArray> sent;
     // What the checks found wrong, one line each.
     QStringList errors;
@@ -145,7 +147,7 @@ private:
     qint64 wireUs(qsizetype bytes) const;
     qint64 nowUs() const { return m_now ? m_now() : 0; }
     // Takes the message through the MIDI IN; false when it was lost.
-    bool admit(const QByteArray& message);
+    bool admit(const QByteArray& message, qint64 arrived);
 
     Model m_model;
     Sender m_sender;
