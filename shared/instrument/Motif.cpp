@@ -297,9 +297,10 @@ void Motif::bulkTransmit(unsigned int bankCode, BulkDump* dump)
 {
     if (!dump)
         return;
+    const int n = dump->count();
+    Transmission transmission(this, n + 2, wireTimeUs(*dump, 2));
     sendBulkBuffer(0x0E0000 + bankCode, nullptr);
     waitTransmit();
-    const int n = dump->count();
     for (int i = 0; i < n; ++i) {
         sendSysex(dump->at(i));
         waitTransmit();
@@ -329,7 +330,9 @@ void Motif::toEditBuffer(PatchDump* dump)
 void Motif::storeAllPatches()
 {
     sendBulkBuffer(0x110000, nullptr);
-    Sleep(StoreWait);
+    // The instrument writes its memory meanwhile (the command's own wire
+    // time falls within the wait); windows keep painting.
+    Clock::instance().waitFor(StoreWait, [] { return false; });
 }
 
 void Motif::initVoice(unsigned int bankCode)
@@ -415,14 +418,13 @@ bool Motif::bulkTransmitAltered(unsigned int bankCode, Sysex* blocks, int count,
 
 // --- Parameters and patch changes -----------------------------------------------
 
-void Motif::setPartVolume(int part, int value)
+MidiParam Motif::partVolumeParam(int part) const
 {
-    if (value == -1)
-        return;
     if (part >= 0 && part <= 15)
-        paramChange(MidiParam(0x37000D + 0x100 * unsigned(part), 1, false, false), value);
-    else if (part >= 16 && part < mixPartCount())
-        paramChange(MidiParam(0x37500D + 0x100 * unsigned(part), 1, false, false), value);
+        return MidiParam(0x37000D + 0x100 * unsigned(part), 1, false, false);
+    if (part >= 16)
+        return MidiParam(0x37500D + 0x100 * unsigned(part), 1, false, false);
+    return MidiParam();
 }
 
 void Motif::setLocalOn(bool on)
@@ -443,12 +445,18 @@ void Motif::patchChange(Patch patch, int n)
             return;
         MotifSysex change;
         change.prepareParameterChange(MasterProgramParam, patch.program());
-        m_outPort->sendSysex(change);
+        if (m_outPort->sendSysex(change)) {
+            noteSent(change.size());
+            waitTransmit();
+        }
         return;
     }
     if (isMultiBank(patch.bank())) {
-        if (m_outPort && m_outPort->isOpen())
-            m_outPort->sendShort(MidiMessage::songSelect(patch.program()));
+        const MidiMessage select = MidiMessage::songSelect(patch.program());
+        if (m_outPort && m_outPort->isOpen() && m_outPort->sendShort(select)) {
+            noteSent(select.toBytes().size());
+            waitTransmit();
+        }
         return;
     }
     MidiDevice::patchChange(patch, n);

@@ -1,6 +1,7 @@
 // Writes the pictures of the programs' windows into a folder:
 //   velmora_screenshots FOLDER [PROGRAM...]
-// one PNG per window, and index.txt with one line per picture (file name, a
+//   velmora_screenshots --menus PROGRAM...
+// one PNG per window, and <program>-index.txt with one line per picture (file name, a
 // tab, what opened the window). Without program names, all six.
 #include "Application.h"
 #include "Motif.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 
@@ -29,12 +31,23 @@ int main(int argc, char** argv)
         return 2;
     }
     standardHandler = qInstallMessageHandler(quietHandler);
+    // A build has no session: a private runtime folder keeps Qt quiet.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     // The windows open no file of their own.
     int appArgc = 1;
     Application app(appArgc, argv);
     qInitResources_core();
     qInitResources_Motif();
 
+    // --menus PROGRAM...: the menu commands instead of pictures.
+    if (qstrcmp(argv[1], "--menus") == 0) {
+        for (int i = 2; i < argc; ++i)
+            for (const QString& line : WindowShots::menus(QString::fromLocal8Bit(argv[i])))
+                std::printf("%s\t%s\n", argv[i], qPrintable(line));
+        return 0;
+    }
     QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
     QStringList programs;

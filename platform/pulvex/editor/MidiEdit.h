@@ -12,17 +12,29 @@ class QComboBox;
 class QLabel;
 
 // A spin box whose values are shown through a formatter (offsets, units,
-// note names, item texts).
+// note names, item texts). A blank one shows no value and does not step.
 class ValueSpinBox : public QSpinBox
 {
 public:
     explicit ValueSpinBox(QWidget* parent = nullptr) : QSpinBox(parent) {}
     std::function<QString(int)> formatter;
+    void setBlank(bool blank);
+    bool isBlank() const { return m_blank; }
+    void stepBy(int steps) override;
+    // Sized for the values it can show, blank or not: a panel laid out
+    // before the values came still has room for them.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     QString textFromValue(int value) const override;
+    StepEnabled stepEnabled() const override;
     int valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
+
+private:
+    bool m_blank = false;
+    mutable bool m_measuring = false;
 };
 
 // A numeric parameter shown as a spin box ("edit") or a choice from a list

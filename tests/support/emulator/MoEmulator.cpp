@@ -96,6 +96,13 @@ MoEmulator::MoEmulator(Model model) : m_model(model)
     m_system.insert(0x00000A, 0);
     m_system.insert(0x000009, 1);
     m_system.insert(0x000000, 127); // master volume
+    // The master effect of the system: its type (two bytes, "Control
+    // Delay"), sixteen two-byte parameters and its switch, on.
+    m_system.insert(0x002100, 0x02);
+    m_system.insert(0x002101, 0x48);
+    for (unsigned a = 0x002102; a < 0x002122; ++a)
+        m_system.insert(a, 0);
+    m_system.insert(0x002122, 1);
 }
 
 MoEmulator::~MoEmulator() = default;
@@ -109,11 +116,12 @@ void MoEmulator::setScheduler(Scheduler scheduler, TimeSource now)
 void MoEmulator::useClock(VirtualClock& clock)
 {
     VirtualClock* c = &clock;
-    setScheduler([c](int ms, std::function<void()> job) { c->scheduleIn(ms, std::move(job)); }, [c] { return c->now(); });
+    setScheduler([c](qint64 us, std::function<void()> job) { c->scheduleUs(c->nowUs() + us, std::move(job)); }, [c] { return c->nowUs(); });
 }
 
 void MoEmulator::attach(MidiInPort* in, MidiOutPort* out)
 {
+    m_in = in;
     if (in)
         in->setListener(this);
     setSender([out](const QByteArray& bytes) {
@@ -204,17 +212,36 @@ qint64 MoEmulator::wireUs(qsizetype bytes) const
 
 // --- Receiving -------------------------------------------------------------
 
+bool MoEmulator::admit(const QByteArray& message)
+{
+    if (m_wireRate <= 0 || !m_now)
+        return true;
+    const qint64 arrived = m_in && m_in->messageTimeUs() >= 0 ? m_in->messageTimeUs() : nowUs();
+    // What still waits for the cable from earlier messages.
+    const qint64 waitingUs = qMax<qint64>(0, m_lineInUs - arrived);
+    const int waiting = int((waitingUs * m_wireRate + 999999) / 1000000);
+    const int backlog = waiting + int(message.size());
+    m_peakBacklog = qMax(m_peakBacklog, backlog);
+    if (backlog > m_inputBuffer) {
+        ++m_overruns;
+        error(QStringLiteral("input overrun: %1 bytes arrived with %2 bytes still waiting for the cable (buffer %3): %4")
+                  .arg(message.size())
+                  .arg(waiting)
+                  .arg(m_inputBuffer)
+                  .arg(QString::fromLatin1(message.left(12).toHex(' ').toUpper())));
+        return false;
+    }
+    // The message is in only when its last byte has crossed the cable.
+    m_lineInUs = qMax(m_lineInUs, arrived) + wireUs(message.size());
+    return true;
+}
+
 void MoEmulator::receive(const QByteArray& message)
 {
-    if (message.isEmpty())
+    if (message.isEmpty() || !admit(message))
         return;
     received.append(message);
     m_bytesReceived += message.size();
-    // The message is in only when its last byte has crossed the cable.
-    if (m_wireRate > 0 && m_now) {
-        const qint64 nowUs = m_now() * 1000;
-        m_lineInUs = qMax(m_lineInUs, nowUs) + wireUs(message.size());
-    }
     if (static_cast<unsigned char>(message.at(0)) == 0xF0)
         handleSysex(message);
     else
@@ -510,6 +537,8 @@ int MoEmulator::parameterSize(unsigned int address) const
     const unsigned mid = (address >> 8) & 0xFF;
     if ((hi == 0x40 || hi == 0x46) && mid >= 1 && mid <= 4 && (address & 0xFF) == 0)
         return 2;
+    if (address == 0x002100)
+        return 2;
     return 1;
 }
 
@@ -591,8 +620,7 @@ void MoEmulator::reply(QList<QByteArray> messages, bool isBulk)
         break;
     }
     }
-    const qint64 nowUs = m_now ? m_now() * 1000 : 0;
-    qint64 startUs = nowUs + qint64(delay) * 1000;
+    qint64 startUs = nowUs() + qint64(delay) * 1000;
     if (m_wireRate > 0)
         startUs = qMax(startUs, m_lineInUs + qint64(delay) * 1000);
     for (const QByteArray& message : std::as_const(messages)) {
@@ -612,7 +640,6 @@ void MoEmulator::reply(QList<QByteArray> messages, bool isBulk)
             send();
             continue;
         }
-        const qint64 dueMs = (atUs + 999) / 1000;
-        m_scheduler(int(qMax<qint64>(0, dueMs - (m_now ? m_now() : 0))), send);
+        m_scheduler(qMax<qint64>(0, atUs - nowUs()), send);
     }
 }
