@@ -289,8 +289,16 @@ void MidiEditorWindow::showKeyboard()
 {
     if (!m_keyboard)
         m_keyboard = new KeyboardDlg(m_device, this);
+    m_keyboard->setChannel(m_keyboardChannel);
     m_keyboard->show();
     m_keyboard->raise();
+}
+
+void MidiEditorWindow::setKeyboardChannel(int channel)
+{
+    m_keyboardChannel = channel >= 0 && channel <= 15 ? channel : -1;
+    if (m_keyboard)
+        m_keyboard->setChannel(m_keyboardChannel);
 }
 
 void MidiEditorWindow::showMidiSetup()

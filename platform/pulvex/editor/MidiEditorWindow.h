@@ -96,6 +96,10 @@ public:
     // The last SysEx message the window saw, as hex text, to the clipboard.
     void copySysexToClipboard();
     void showKeyboard();
+    // The channel the on-screen keyboard plays on (-1: the device's
+    // receive channel); the device's own channel stays as it is.
+    void setKeyboardChannel(int channel);
+    int keyboardChannel() const { return m_keyboardChannel; }
     void showMidiSetup();
     void autoConnect();
     // Updates the status bar's connection text.
@@ -136,4 +140,5 @@ private:
     QByteArray m_lastSysex;
     QLabel* m_connection = nullptr;
     QPointer<KeyboardDlg> m_keyboard;
+    int m_keyboardChannel = -1;
 };
