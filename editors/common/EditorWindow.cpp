@@ -4,6 +4,7 @@
 #include "BankMenu.h"
 #include "BankSelectDlg.h"
 #include "BulkDump.h"
+#include "HandOffFile.h"
 #include "Helpers.h"
 #include "Messages.h"
 #include "MidiEdit.h"
@@ -208,12 +209,18 @@ EditorWindow::ReceiveResult EditorWindow::receiveEditBuffer()
         ok = m_traits.directFirstRequest || !m ? m_device->syncBulkRequest(m_traits.editBuffer, dump, m_traits.timeout)
                                                : m->syncEditBufferRequest(m_traits.patchType, dump, m_traits.timeout);
     }
+    // The instrument answered, but a block was lost on the way: no mode
+    // switch mends that, and the panels must not show a part of the patch.
+    if (!ok && reportIncompleteReply())
+        return NotReceived;
     if (!ok) {
         if (!askToSwitch())
             return Declined;
         WaitCursor busy;
         ok = m && m->syncEditBufferRequest(m_traits.patchType, dump, m_traits.timeout);
     }
+    if (!ok && reportIncompleteReply())
+        return NotReceived;
     if (!ok) {
         if (m_traits.fallbackPatch.isValid() && m) {
             m->setMode(m_traits.mode);
@@ -240,11 +247,18 @@ void EditorWindow::OnPatchChange(Patch patch, MidiSource source)
         selectPatch(patch);
 }
 
+bool EditorWindow::isUserSlot(Patch p) const
+{
+    return p.isValid() && BankSet(m_device, m_traits.storeBankSet).contains(p);
+}
+
 void EditorWindow::storePatch(Patch p)
 {
-    if (!p.isValid()) {
+    // The instrument stores into its user memory only: a preset (or no
+    // patch) shown in the selector makes Store ask for the slot.
+    if (!isUserSlot(p)) {
         p = BankMenu::getPatch(nullptr, BankSet(m_device, m_traits.storeBankSet), selectedPatch(), false, m_device);
-        if (!p.isValid())
+        if (!isUserSlot(p))
             return;
     }
     if (!yesNo(this, VarArgs::format(QStringLiteral("Overwrite %s?"), m_device ? m_device->printPatch(p, 3) : QString()), QString()))
@@ -261,6 +275,16 @@ void EditorWindow::storePatch(Patch p)
     }
     if (MidiPatchEdit* edit = patchEdit())
         edit->changePatch(p, false);
+}
+
+void EditorWindow::openFile(const QString& path)
+{
+    if (!sendFile(path))
+        return;
+    // A patch handed over by the librarian shows the slot it came from.
+    const Patch slot = HandOffFile::slotOf(path);
+    if (slot.isValid() && m_traits.isOwnBank && m_traits.isOwnBank(motif(), slot.bank()))
+        selectPatch(slot);
 }
 
 void EditorWindow::saveToFile()
@@ -293,10 +317,27 @@ void EditorWindow::reportMissingBlock()
         QString());
 }
 
+bool EditorWindow::reportIncompleteReply()
+{
+    if (!m_device || m_device->lastRequestFailure() != MidiDevice::IncompleteReply)
+        return false;
+    reportMissingBlock();
+    return true;
+}
+
+QString EditorWindow::requestFailedText(const QString& kind) const
+{
+    if (m_device && m_device->lastRequestFailure() == MidiDevice::IncompleteReply)
+        return VarArgs::format(QStringLiteral("The instrument's reply lacks a part of the %s: nothing was changed."), kind);
+    return QStringLiteral("Time out!");
+}
+
 bool EditorWindow::requestWholeEditBuffer(BulkDump& dump)
 {
-    if (!requestEditBuffer(dump))
+    if (!requestEditBuffer(dump)) {
+        reportIncompleteReply();
         return false;
+    }
     if (!isComplete(dump)) {
         reportMissingBlock();
         return false;
@@ -307,8 +348,10 @@ bool EditorWindow::requestWholeEditBuffer(BulkDump& dump)
 bool EditorWindow::copyBlocks(BlockClipboard& clipboard, const QList<unsigned int>& addresses, int timeout, bool waitCursor)
 {
     BulkDump dump;
-    if (!requestEditBuffer(dump, timeout, waitCursor))
+    if (!requestEditBuffer(dump, timeout, waitCursor)) {
+        reportIncompleteReply();
         return false;
+    }
     if (!clipboard.copyFrom(dump, addresses)) {
         reportMissingBlock();
         return false;
@@ -322,11 +365,13 @@ EditorWindow::BlockResult EditorWindow::pasteBlocks(BlockClipboard& clipboard, c
     if (!m || clipboard.isEmpty())
         return RequestFailed;
     BulkDump dump;
+    bool received;
     {
         WaitCursor busy;
-        if (!requestEditBuffer(dump, timeout))
-            return RequestFailed;
+        received = requestEditBuffer(dump, timeout);
     }
+    if (!received)
+        return reportIncompleteReply() ? BlockMissing : RequestFailed;
     for (unsigned int a : target)
         if (!dump.getSysex(a)) {
             reportMissingBlock();
@@ -346,8 +391,10 @@ EditorWindow::BlockResult EditorWindow::swapBlocks(BlockClipboard& clipboard, Bl
         return RequestFailed;
     std::unique_ptr<WaitCursor> busy(waitCursor ? new WaitCursor : nullptr);
     BulkDump dump;
-    if (!requestEditBuffer(dump, timeout))
-        return RequestFailed;
+    if (!requestEditBuffer(dump, timeout)) {
+        busy.reset();
+        return reportIncompleteReply() ? BlockMissing : RequestFailed;
+    }
     // Both ends must be there, or the swap would lose one of them.
     bool complete = true;
     for (unsigned int a : source + target)

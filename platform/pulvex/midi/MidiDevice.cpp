@@ -179,6 +179,10 @@ bool MidiDevice::sendSysex(Sysex* message)
     if (!message || message->isEmpty() || !m_outPort || !m_outPort->isOpen())
         return false;
     waitForLink();
+    // A silenced mix part gets 0 in place of its volume.
+    const std::unique_ptr<Sysex> silenced = m_mixParts.toInstrument(*message);
+    if (silenced)
+        message = silenced.get();
     if (!m_outPort->sendSysex(*message))
         return false;
     noteSent(message->size());
@@ -363,9 +367,14 @@ void MidiDevice::OnLongMessage(const QByteArray& bytes)
     }
     std::unique_ptr<Sysex> message(createSysex());
     message->setBytes(bytes);
+    // A silenced mix part's 0 is no volume of the part's own.
+    if (isOwnMessage(message.get()) && message->isValid())
+        m_mixParts.fromInstrument(*message);
     if (offerToRequest(message.get()))
         return;
     deliverSysex(message.get(), MidiSourceInstrument);
+    if (!m_bulkCollector && !m_paramCollector)
+        m_mixParts.silenceAgain();
 }
 
 void MidiDevice::OnInputDropped()
@@ -463,7 +472,9 @@ void MidiDevice::paramChange(const MidiParam& param, int value)
     m->prepareParameterChange(param, value);
     if (!m->isEmpty() && sendSysex(m.get())) {
         waitTransmit();
-        parameterValueKnown(param, value);
+        // A silenced mix part's 0 is not the value the part holds.
+        if (!m_mixParts.isSending())
+            parameterValueKnown(param, value);
     }
 }
 
@@ -478,8 +489,14 @@ void MidiDevice::parameterValueKnown(const MidiParam& param, int value)
 bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
 {
     dump.clear();
-    if (!isConnected() || m_bulkCollector || isTransmitting())
+    if (!isConnected()) {
+        m_lastFailure = NotConnected;
         return false;
+    }
+    if (m_bulkCollector || isTransmitting()) {
+        m_lastFailure = Busy;
+        return false;
+    }
     BulkCollector collector;
     collector.dump = &dump;
     collector.code = bankCode;
@@ -488,13 +505,23 @@ bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
     bulkRequest(bankCode);
     Clock::instance().waitFor(ms, [&collector] { return collector.done; });
     m_bulkCollector = nullptr;
+    m_mixParts.silenceAgain();
     if (!collector.done || collector.failed) {
         // A reply cut short or spoilt: nothing of it counts, and what is
         // still on its way is not news from the instrument.
         m_discardingReply = collector.started && !collector.ended;
+        m_lastFailure = collector.done ? SpoiltReply : NoReply;
         dump.clear();
         return false;
     }
+    // Framed whole, but a block lost on the way is a failed request too.
+    for (unsigned int address : bulkBlocks(bankCode))
+        if (!dump.getSysex(address)) {
+            m_lastFailure = IncompleteReply;
+            dump.clear();
+            return false;
+        }
+    m_lastFailure = NoFailure;
     return true;
 }
 
@@ -508,6 +535,7 @@ int MidiDevice::syncParamRequest(const MidiParam& param, int ms)
     paramRequest(param);
     Clock::instance().waitFor(ms, [&collector] { return collector.done; });
     m_paramCollector = nullptr;
+    m_mixParts.silenceAgain();
     if (!collector.done)
         return -1;
     if (collector.value >= 0)
@@ -518,12 +546,14 @@ int MidiDevice::syncParamRequest(const MidiParam& param, int ms)
 bool MidiDevice::syncPatchRequest(Patch, BulkDump& dump, bool)
 {
     dump.clear();
+    m_lastFailure = NotAsked;
     return false;
 }
 
 bool MidiDevice::syncEditBufferRequest(int, BulkDump& dump, int)
 {
     dump.clear();
+    m_lastFailure = NotAsked;
     return false;
 }
 
@@ -563,9 +593,14 @@ QString MidiDevice::userPatchName(Patch patch) const
 
 void MidiDevice::setMixPartCount(int n)
 {
-    m_mixParts.clear();
-    for (int i = 0; i < qMax(0, n); ++i)
-        m_mixParts.append(i);
+    m_mixParts.setCount(n);
+}
+
+void MidiDevice::setPartVolume(int part, int value)
+{
+    const MidiParam param = partVolumeParam(part);
+    if (value != -1 && param.hasAddress() && part < mixPartCount())
+        paramChange(param, value);
 }
 
 bool MidiDevice::autoConnect()

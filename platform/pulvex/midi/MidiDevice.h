@@ -6,6 +6,7 @@
 #include "MidiMessage.h"
 #include "MidiParam.h"
 #include "MidiPort.h"
+#include "MixParts.h"
 #include "Patch.h"
 #include "TransmitPacing.h"
 
@@ -141,8 +142,28 @@ public:
     // Synchronous requests. syncBulkRequest sends through bulkRequest() and
     // collects the reply (header, blocks, footer, in arrival order) into the
     // dump; true when the footer came within ms milliseconds in all. A
-    // reply that is garbled or cut short gives false and an empty dump.
+    // reply that is garbled or cut short, or that lacks a block of its patch
+    // kind (bulkBlocks()), gives false and an empty dump: no caller can take
+    // a part of a patch for the whole. lastRequestFailure() tells why.
     bool syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms);
+    enum RequestFailure {
+        NoFailure,
+        NotAsked,        // the patch has no bulk address: nothing was sent
+        NotConnected,
+        Busy,            // another request or a transmission is running
+        NoReply,         // nothing, or no footer, within the time-out
+        SpoiltReply,     // a damaged or foreign message inside the reply
+        IncompleteReply, // framed by header and footer, but a block is missing
+    };
+    RequestFailure lastRequestFailure() const { return m_lastFailure; }
+    // The blocks, by address, of a whole reply for a bank code (the device
+    // model knows the blocks of each patch kind); empty when not known, and
+    // then not checked.
+    virtual QList<unsigned int> bulkBlocks(unsigned int bankCode) const
+    {
+        (void)bankCode;
+        return {};
+    }
     // Sends a parameter request and gives the value of the reply, or -1.
     int syncParamRequest(const MidiParam& param, int ms);
     // Sends the identity request; true when a reply that checkId() accepts
@@ -156,8 +177,13 @@ public:
 
     int rcvChannel() const { return m_rcvChannel; }
     void setRcvChannel(int channel) { m_rcvChannel = channel; }
-    int mixPartCount() const { return int(m_mixParts.size()); }
+    int mixPartCount() const { return m_mixParts.count(); }
     void setMixPartCount(int n);
+    // The mix's parts with their mute and solo switches and own volumes.
+    const MixParts::Part& mixPart(int i) const { return m_mixParts.part(i); }
+    void setPartSwitches(int part, bool mute, bool solo) { m_mixParts.setSwitches(part, mute, solo); }
+    // Every part's mute and solo off, the silenced parts' volumes back.
+    void cancelSoloMute() { m_mixParts.cancel(); }
     const QList<unsigned int>& addresses() const { return m_addresses; }
 
     // Input from the ports (MidiInputListener).
@@ -197,7 +223,10 @@ public:
     virtual QString bankTypeName(int type) { (void)type; return QString(); }
     virtual PatchDump* createPatchDump(int type) { (void)type; return nullptr; }
     virtual unsigned int getIndexedAddress(unsigned int address, int index) { return address + unsigned(index); }
-    virtual void setPartVolume(int part, int value) { (void)part; (void)value; }
+    // The parameter of a mix part's volume; none for a model without a mix.
+    virtual MidiParam partVolumeParam(int part) const { (void)part; return MidiParam(); }
+    // Sends a mix part's volume (-1: nothing).
+    void setPartVolume(int part, int value);
     virtual void storeAllPatches() {}
     virtual void storePatch(Patch patch) { (void)patch; }
     virtual void storeGlobal() {}
@@ -218,6 +247,8 @@ protected:
     bool offerToRequest(Sysex* message);
     // Parsed by this device and carrying its model id.
     bool isOwnMessage(const Sysex* message) const;
+    // For requests a model refuses before asking anything.
+    void setLastRequestFailure(RequestFailure failure) { m_lastFailure = failure; }
     // Tells the clients what the instrument now holds for a parameter.
     void parameterValueKnown(const MidiParam& param, int value);
 
@@ -228,7 +259,7 @@ protected:
     MidiOutPort* m_outPort = nullptr;
     MidiPort m_secondaryIn;
     MidiPort m_secondaryOut;
-    QList<int> m_mixParts;
+    MixParts m_mixParts{this};
     int m_rcvChannel = 0;
     QList<unsigned int> m_addresses;
     QString m_connectionError;
@@ -257,6 +288,7 @@ private:
     int m_bankMsb = 0;
     int m_bankLsb = 0;
     BulkCollector* m_bulkCollector = nullptr;
+    RequestFailure m_lastFailure = NoFailure;
     ParamCollector* m_paramCollector = nullptr;
     bool m_discardingReply = false;
     bool m_idPending = false;
