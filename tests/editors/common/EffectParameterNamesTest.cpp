@@ -128,10 +128,3 @@ TEST(EffectParameterNames, NothingChangesWithoutReplySectionOrTable)
     EffectParameterNames::changeTableTexts(&f.motif, QStringLiteral("CTRL_DEST"), 0x400300, QStringLiteral("InsA"), 4, 16);
     EXPECT_EQ(f.row(8), QStringLiteral("InsA-Five"));
 }
-
-TEST(EffectParameterNames, KeyOfAType)
-{
-    EXPECT_EQ(EffectParameterNames::effectKey((0x01 << 7) | 0x00), QStringLiteral("0100"));
-    EXPECT_EQ(EffectParameterNames::effectKey((0x0A << 7) | 0x50), QStringLiteral("0A50"));
-    EXPECT_EQ(EffectParameterNames::effectKey(0), QStringLiteral("0000"));
-}

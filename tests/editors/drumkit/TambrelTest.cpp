@@ -684,7 +684,9 @@ TEST_F(TambrelTest, SaveAndOpenAFile)
     wire();
     trigger(Tambrel::SaveToFile);
     EXPECT_EQ(wire(), QList<QByteArray>{request(0x2F00)});
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral("Init Drum"))) << proposed.toStdString();
+    // Category and name stay two words ("Dr Init Drum", not "DrInit Drum").
+    const QString category = window->selectionPanel()->getEdit(QStringLiteral("Cat"))->text();
+    EXPECT_EQ(proposed, category + QStringLiteral(" Init Drum"));
     EXPECT_FALSE(proposed.contains(QLatin1Char(':')));
     EXPECT_TRUE(filter.contains(QStringLiteral("*.drm")));
     QFile file(path);

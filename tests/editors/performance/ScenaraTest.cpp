@@ -484,12 +484,12 @@ TEST_F(ScenaraTest, PageMenuOffersThePartsCommandsUnderShortNames)
 TEST_F(ScenaraTest, SteppingPanelsShowsTheFirstPage)
 {
     window->tabPanel()->selectPage(2);
-    EXPECT_EQ(window->stepPanel(true), 1);
-    EXPECT_EQ(window->stepPanel(true), 2);
+    EXPECT_EQ(window->nextPanel(true), 1);
+    EXPECT_EQ(window->nextPanel(true), 2);
     EXPECT_EQ(window->tabPanel()->selectedPage(), 0);
     window->tabPanel()->selectPage(3);
-    EXPECT_EQ(window->stepPanel(true), 0);
-    EXPECT_EQ(window->stepPanel(false), 2);
+    EXPECT_EQ(window->nextPanel(true), 0);
+    EXPECT_EQ(window->nextPanel(false), 2);
     EXPECT_EQ(window->tabPanel()->selectedPage(), 0);
     window->nextPanel(true);
     EXPECT_EQ(window->currentPanel(), 0);
