@@ -27,8 +27,15 @@ const Sysex& BulkDump::Reader::message(int i)
         return *o;
     if (!m_view)
         m_view.reset(m_dump.newMessage(m_dump.m_messageDevice));
+    else
+        m_view->reset(); // lets go of the last bytes: reused unless a caller kept them
+    // The view owns a copy of the bytes, so what a caller keeps of it (a
+    // port's queue keeps what it sends) outlives the dump.
     const QByteArrayView b = m_dump.m_store.bytesAt(i);
-    m_view->setBytes(QByteArray::fromRawData(b.data(), b.size()));
+    m_bytes.resize(b.size());
+    if (!b.isEmpty())
+        std::memcpy(m_bytes.data(), b.data(), size_t(b.size()));
+    m_view->setBytes(m_bytes);
     return *m_view;
 }
 
@@ -75,8 +82,10 @@ void BulkDump::sendToSynth(MidiDevice* device) const
     if (!device)
         return;
     const int n = count();
+    MidiDevice::Transmission transmission(device, n, device->wireTimeUs(*this));
+    Reader reader(*this);
     for (int i = 0; i < n; ++i) {
-        device->sendSysex(at(i));
+        device->sendSysex(&reader.message(i));
         device->waitTransmit();
     }
 }
@@ -94,6 +103,11 @@ QByteArray BulkDump::toBytes() const
 QByteArray BulkDump::bytesAt(int i) const
 {
     return m_store.bytesAt(i).toByteArray();
+}
+
+int BulkDump::sizeAt(int i) const
+{
+    return int(m_store.bytesAt(i).size());
 }
 
 Sysex* BulkDump::newMessage(MidiDevice* device) const

@@ -65,7 +65,8 @@ public:
 
     // Reads the dump's messages one after another as Sysex objects: a
     // message that is still bytes is parsed into a view of the device's
-    // class that lives until the next message is read.
+    // class that lives until the next message is read. The dump must not
+    // change meanwhile.
     class Reader
     {
     public:
@@ -79,6 +80,7 @@ public:
     private:
         const BulkDump& m_dump;
         std::unique_ptr<Sysex> m_view;
+        QByteArray m_bytes;
     };
     // The index of the first message from index from on for which
     // pred(const Sysex&) holds, or -1; makes no objects.
@@ -119,8 +121,9 @@ public:
     // The messages' bytes back to back.
     void toBuffer(Buffer& out) const;
     QByteArray toBytes() const;
-    // The bytes of message i (empty outside the dump).
+    // The bytes of message i and their number (empty, 0 outside the dump).
     QByteArray bytesAt(int i) const;
+    int sizeAt(int i) const;
 
     // Splits raw bytes into messages made by the device (createSysex).
     // Accepts only complete, valid SysEx messages (F0 ... F7, checksum

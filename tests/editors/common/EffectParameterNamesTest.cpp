@@ -117,7 +117,9 @@ TEST(EffectParameterNames, NothingChangesWithoutReplySectionOrTable)
     f.types.clear(); // no reply
     EffectParameterNames::changeTableTexts(&f.motif, QStringLiteral("CTRL_DEST"), 0x400300, QStringLiteral("InsA"), 4, 16);
     EXPECT_EQ(f.row(4), QStringLiteral("InsA-Reverb Time"));
-    EXPECT_EQ(time.clock.now(), 500);
+    // The third request goes out once the two before it have crossed the
+    // cable; then its time-out runs whole.
+    EXPECT_EQ(time.clock.nowUs(), 2 * cableUs(9) + 500 * 1000);
 
     f.types[0x400300] = hexBytes("02 00");
     EffectParameterNames::changeTableTexts(&f.motif, QStringLiteral("NO_TABLE"), 0x400300, QStringLiteral("InsA"), 4, 16);
