@@ -179,6 +179,9 @@ void Panel::finishLoad()
             e->refreshItems();
     for (MidiCtrl* c : m_controls)
         c->applyEnableRule(true);
+    // What the window already holds of the edit buffer shows at once.
+    if (PanelOwner* o = owner())
+        o->fillPanel(this);
     updateEnabling();
     if (m_stack)
         m_stack->setCurrentIndex(0);
@@ -566,6 +569,32 @@ void Panel::MidiReceive()
                 shareParam(p, v, nullptr);
         }
     }
+}
+
+bool Panel::requestUnknownValues()
+{
+    MidiDevice* d = device();
+    if (!d || !d->isConnected())
+        return false;
+    QList<MidiParam> asked;
+    for (MidiCtrl* c : std::as_const(m_controls)) {
+        if (!c->isBound())
+            continue;
+        for (int i = 0; i < c->bindingCount(); ++i) {
+            const MidiParam p = c->binding(i).param;
+            if (c->binding(i).value >= 0 || asked.contains(p))
+                continue;
+            asked.append(p);
+            // An instrument that does not answer one question will not
+            // answer the next: the rest stays blank rather than blocking
+            // the window for every parameter.
+            const int v = d->syncParamRequest(p, 500);
+            if (v < 0)
+                return false;
+            shareParam(p, v, nullptr);
+        }
+    }
+    return true;
 }
 
 void Panel::resetValues()

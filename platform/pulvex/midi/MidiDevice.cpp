@@ -461,8 +461,18 @@ void MidiDevice::paramChange(const MidiParam& param, int value)
 {
     std::unique_ptr<Sysex> m(createSysex());
     m->prepareParameterChange(param, value);
-    if (!m->isEmpty() && sendSysex(m.get()))
+    if (!m->isEmpty() && sendSysex(m.get())) {
         waitTransmit();
+        parameterValueKnown(param, value);
+    }
+}
+
+void MidiDevice::parameterValueKnown(const MidiParam& param, int value)
+{
+    const QList<MidiClient*> clients = m_clients;
+    for (MidiClient* c : clients)
+        if (m_clients.contains(c))
+            c->OnParameterValue(param, value);
 }
 
 bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
@@ -498,7 +508,11 @@ int MidiDevice::syncParamRequest(const MidiParam& param, int ms)
     paramRequest(param);
     Clock::instance().waitFor(ms, [&collector] { return collector.done; });
     m_paramCollector = nullptr;
-    return collector.done ? collector.value : -1;
+    if (!collector.done)
+        return -1;
+    if (collector.value >= 0)
+        parameterValueKnown(param, collector.value);
+    return collector.value;
 }
 
 bool MidiDevice::syncPatchRequest(Patch, BulkDump& dump, bool)

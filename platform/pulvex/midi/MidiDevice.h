@@ -218,6 +218,8 @@ protected:
     bool offerToRequest(Sysex* message);
     // Parsed by this device and carrying its model id.
     bool isOwnMessage(const Sysex* message) const;
+    // Tells the clients what the instrument now holds for a parameter.
+    void parameterValueKnown(const MidiParam& param, int value);
 
     QString m_name;
     int m_number = 0;
