@@ -192,6 +192,13 @@ void Panel::finishLoad()
     adjustSize();
 }
 
+namespace {
+
+// A break is a few lines high; a larger height is a damaged layout.
+const int MaxBreakLines = 50;
+
+} // namespace
+
 void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
 {
     m_body = new QWidget(this);
@@ -265,7 +272,7 @@ void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
             row->addLayout(column);
             group = column;
         } else if (tag == QLatin1String("br")) {
-            group->addSpacing(6 * qMax(1, PanelLayout::intAttribute(e, QStringLiteral("height"), 1)));
+            group->addSpacing(6 * qBound(1, PanelLayout::intAttribute(e, QStringLiteral("height"), 1), MaxBreakLines));
         } else if (tag == QLatin1String("sep")) {
             group->addSpacing(qBound(1, PanelLayout::intAttribute(e, QStringLiteral("width"), 4), 20));
         } else if (tag == QLatin1String("p")) {

@@ -2,6 +2,7 @@
 #include "BankSelectDlg.h"
 #include "ColorManager.h"
 #include "DeviceTable.h"
+#include "ItemList.h"
 #include "MidiButton.h"
 #include "MidiCheckBox.h"
 #include "MidiClient.h"
@@ -32,6 +33,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -554,6 +557,35 @@ TEST_F(PanelTest, TableRowsRenamedOnLoadReachTheCombos)
     EXPECT_EQ(filter->itemTexts(), (QStringList{"LPF", "HPF", "BPF", "thru"}));
     EXPECT_TRUE(filter->setItems(QStringLiteral("DEST"), 1, -1));
     EXPECT_EQ(filter->itemTexts(), (QStringList{"Renamed", "Pan"}));
+}
+
+// A layout's numbers are bounded where they size what the panel builds:
+// a combo's list of numbers and the height of a break.
+TEST_F(PanelTest, HugeLayoutNumbersAreBounded)
+{
+    EXPECT_EQ(ItemList::numbers(0, 127).count(), 128);
+    EXPECT_EQ(ItemList::numbers(5, 4).count(), 0);
+    const ItemList top = ItemList::numbers(INT_MAX - 1, INT_MAX);
+    ASSERT_EQ(top.count(), 2);
+    EXPECT_EQ(top.at(1).value, INT_MAX);
+    EXPECT_EQ(ItemList::numbers(0, INT_MAX).count(), ItemList::MaxNumbers);
+    EXPECT_EQ(ItemList::numbers(INT_MIN, INT_MAX).at(0).value, INT_MIN);
+
+    ASSERT_TRUE(motif.loadXml(write("bounds.xml",
+        "<section title=\"Bounds\">"
+        "<section name=\"B:Combo\" title=\"Combo\"><combo title=\"Huge\" address=\"400010\" size=\"4\" max=\"2147483647\"/></section>"
+        "<section name=\"B:Tall\" title=\"Tall\"><label title=\"a\"/><br height=\"50\"/><label title=\"b\"/></section>"
+        "<section name=\"B:Taller\" title=\"Taller\"><label title=\"a\"/><br height=\"2147483647\"/><label title=\"b\"/></section>"
+        "</section>")));
+    auto combo = load(QStringLiteral("B:Combo"));
+    MidiEdit* huge = combo->getEdit(QStringLiteral("Huge"));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->items().count(), ItemList::MaxNumbers);
+    // A break of any height past the largest is as high as the largest.
+    auto tall = load(QStringLiteral("B:Tall"));
+    auto taller = load(QStringLiteral("B:Taller"));
+    EXPECT_GT(tall->sizeHint().height(), 300);
+    EXPECT_EQ(taller->sizeHint().height(), tall->sizeHint().height());
 }
 
 TEST_F(PanelTest, ModalSystemDialogAndHelpers)
