@@ -154,9 +154,10 @@ public:
     BlockResult pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout = -1);
     // Changes the messages of a swap before they are sent.
     using SwapAdjust = std::function<void(std::vector<MotifSysex>& messages)>;
-    // Exchanges the clipboard's position (source) with the target.
+    // Exchanges the clipboard's position (source) with the target, under
+    // the busy cursor, as long as the request and the send-back take.
     BlockResult swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
-        const QList<unsigned int>& source, int timeout = -1, const SwapAdjust& adjust = {}, bool waitCursor = false);
+        const QList<unsigned int>& source, int timeout = -1, const SwapAdjust& adjust = {});
 
     // The paste and swap commands of count positions from firstCopy.
     static QList<int> pasteAndSwapCommands(int firstCopy, int count);
@@ -205,6 +206,12 @@ protected:
     bool switchMode(int mode, const QString& question);
     // Tells the user that the instrument's reply lacked a block.
     void reportMissingBlock();
+    // After a failed request: tells the user when the reply came framed but
+    // lacking a block (lost on the way); true then.
+    bool reportIncompleteReply();
+    // What a voice copier's progress says when its request failed: "Time
+    // out!", or that the reply lacked a part of the patch of that kind.
+    QString requestFailedText(const QString& kind) const;
     // Requests the edit buffer and checks that it holds the whole patch;
     // tells the user when a block is missing.
     bool requestWholeEditBuffer(BulkDump& dump);

@@ -334,6 +334,8 @@ void Cortaly::MidiReceive()
     // The system panel is read again also when the mix did not come.
     if (receiveEditBuffer() < NotReceived)
         return;
+    // The window waits for the instrument here too.
+    WaitCursor busy;
     m_systemPanel.MidiReceive();
     Sleep(500);
 }
@@ -404,6 +406,8 @@ void Cortaly::pastePart(int p)
     }
     if (sent)
         MidiReceive();
+    else
+        reportIncompleteReply();
 }
 
 void Cortaly::swapPart(int t)
@@ -416,7 +420,7 @@ void Cortaly::swapPart(int t)
         keepChannel(list[0], t);
         keepChannel(list[1], s);
     };
-    if (swapBlocks(m_partClipboard, m_swapBuffer, {partAddress(t)}, {partAddress(s)}, Timeout, channels, true) == BlocksSent)
+    if (swapBlocks(m_partClipboard, m_swapBuffer, {partAddress(t)}, {partAddress(s)}, Timeout, channels) == BlocksSent)
         MidiReceive();
 }
 
@@ -458,7 +462,7 @@ void Cortaly::v2p()
     BulkDump dump;
     const int code = m->getBulkControl(info.voice);
     if (code == -1 || !m->syncBulkRequest(unsigned(code), dump, Timeout)) {
-        progress.abort(QStringLiteral("Time out!"));
+        progress.abort(code == -1 ? QStringLiteral("Time out!") : requestFailedText(QStringLiteral("voice")));
         return;
     }
     progress.step();

@@ -174,7 +174,7 @@ void MidiDevice::removeClient(MidiClient* client)
     m_clients.removeAll(client);
 }
 
-bool MidiDevice::sendSysex(Sysex* message)
+bool MidiDevice::sendSysex(const Sysex* message)
 {
     if (!message || message->isEmpty() || !m_outPort || !m_outPort->isOpen())
         return false;
@@ -253,8 +253,8 @@ void MidiDevice::waitTransmit()
 qint64 MidiDevice::wireTimeUs(const BulkDump& dump, int framingMessages) const
 {
     qint64 us = 0;
-    for (const Sysex* m : dump.messages())
-        us += m_pacing.wireTimeUs(m->size());
+    for (int i = 0; i < dump.count(); ++i)
+        us += m_pacing.wireTimeUs(dump.sizeAt(i));
     // An empty bulk dump (header, footer) is 12 bytes.
     return us + framingMessages * m_pacing.wireTimeUs(12);
 }
@@ -489,8 +489,14 @@ void MidiDevice::parameterValueKnown(const MidiParam& param, int value)
 bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
 {
     dump.clear();
-    if (!isConnected() || m_bulkCollector || isTransmitting())
+    if (!isConnected()) {
+        m_lastFailure = NotConnected;
         return false;
+    }
+    if (m_bulkCollector || isTransmitting()) {
+        m_lastFailure = Busy;
+        return false;
+    }
     BulkCollector collector;
     collector.dump = &dump;
     collector.code = bankCode;
@@ -504,9 +510,18 @@ bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
         // A reply cut short or spoilt: nothing of it counts, and what is
         // still on its way is not news from the instrument.
         m_discardingReply = collector.started && !collector.ended;
+        m_lastFailure = collector.done ? SpoiltReply : NoReply;
         dump.clear();
         return false;
     }
+    // Framed whole, but a block lost on the way is a failed request too.
+    for (unsigned int address : bulkBlocks(bankCode))
+        if (!dump.getSysex(address)) {
+            m_lastFailure = IncompleteReply;
+            dump.clear();
+            return false;
+        }
+    m_lastFailure = NoFailure;
     return true;
 }
 
@@ -531,12 +546,14 @@ int MidiDevice::syncParamRequest(const MidiParam& param, int ms)
 bool MidiDevice::syncPatchRequest(Patch, BulkDump& dump, bool)
 {
     dump.clear();
+    m_lastFailure = NotAsked;
     return false;
 }
 
 bool MidiDevice::syncEditBufferRequest(int, BulkDump& dump, int)
 {
     dump.clear();
+    m_lastFailure = NotAsked;
     return false;
 }
 

@@ -1,9 +1,11 @@
 // Motif's transfers against the emulated MO over in-process MIDI cables, in
 // virtual time: the exact bytes each operation puts on the wire, what the
 // instrument ends up holding, and how each fault of the wire is handled.
+#include "Archive.h"
 #include "BulkDump.h"
 #include "MotifMessages.h"
 #include "EmulatorRig.h"
+#include "LibraryTransfer.h"
 #include "MidiClient.h"
 #include "Motif.h"
 #include "MotifSysex.h"
@@ -233,6 +235,30 @@ TEST_F(MotifTransfer, PatchTransmitAndToEditBufferFrameTheBlocks)
     expected += bytesOf(performance);
     expected += footer(0x4F00);
     EXPECT_EQ(wire(), expected);
+}
+
+TEST_F(MotifTransfer, APatchReadFromADocumentGoesOutAsStored)
+{
+    // A library's dump keeps its blocks as bytes; one edited block is an
+    // object of its own. What goes out is both, in order, and stays right
+    // on the wire after the dump is gone.
+    VoiceDump source(&motif);
+    ASSERT_TRUE(source.init());
+    Archive stored;
+    source.toArchive(stored);
+    auto dump = std::make_unique<VoiceDump>(&motif);
+    Archive in(stored.bytes());
+    ASSERT_TRUE(dump->fromArchive(in, &motif, QString()));
+    ASSERT_TRUE(dump->at(3)->setDataAt(0, 0x15));
+    QList<QByteArray> expected{header(0x0805)};
+    expected += bytesOf(*dump);
+    expected += footer(0x0805);
+    EXPECT_NE(expected.at(4), bytesOf(source).at(3));
+
+    motif.patchTransmit(Patch(0x3F08, 5), dump.get(), false);
+    dump.reset();
+    EXPECT_EQ(wire(), expected);
+    EXPECT_EQ(mo.slot(0x0805), expected.mid(1, expected.size() - 2));
 }
 
 // --- Initial patches ---------------------------------------------------------------
@@ -545,6 +571,52 @@ TEST_F(MotifTransfer, EveryFaultOfTheReplyFailsTheRequestAndTheNextOneWorks)
         EXPECT_EQ(bytesOf(dump, 1, 38), bytesOf(motif.voiceInit()));
         wire();
     }
+}
+
+TEST_F(MotifTransfer, AFramedReplyLackingABlockFailsTheRequest)
+{
+    struct Case {
+        const char* name;
+        unsigned int code;
+        const PatchDump* initial;
+    } cases[] = {
+        {"voice edit buffer", 0x0F00, &motif.voiceInit()}, {"user drum kit", 0x281F, &motif.drumInit()},
+        {"performance", 0x4005, &motif.performanceInit()}, {"multi", 0x5F00, &motif.mixInit()}, {"master", 0x7003, &motif.masterInit()},
+    };
+    for (const Case& c : cases) {
+        const int blocks = c.initial->count();
+        for (int lost : {0, blocks / 2, blocks - 1}) {
+            SCOPED_TRACE(QStringLiteral("%1, block %2 lost").arg(QString::fromLatin1(c.name)).arg(lost).toStdString());
+            // Header and footer come, so the reply ends in time, but one
+            // block went missing on the way.
+            mo.injectFault(MoEmulator::Fault::LoseBlock, lost);
+            BulkDump dump;
+            EXPECT_FALSE(motif.syncBulkRequest(c.code, dump, 5000));
+            EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::IncompleteReply);
+            EXPECT_TRUE(dump.isEmpty());
+            EXPECT_EQ(mo.sent.last(), footer(c.code));
+            // Nothing of it reaches the clients as news, and the next
+            // request gets the whole patch.
+            EXPECT_EQ(client.bulkDumps, 0);
+            ASSERT_TRUE(motif.syncBulkRequest(c.code, dump, 5000));
+            EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::NoFailure);
+            EXPECT_EQ(bytesOf(dump, 1, dump.count() - 1), bytesOf(*c.initial));
+            wire();
+        }
+    }
+    // The framework's operations on patches say so in their own words.
+    mo.injectFault(MoEmulator::Fault::LoseBlock, 100);
+    QString why;
+    EXPECT_EQ(LibraryTransfer::requestPatch(&motif, Patch(0x3F28, 3), false, &why), nullptr);
+    EXPECT_EQ(why, QStringLiteral("DR:USR:004 came incomplete"));
+    mo.injectFault(MoEmulator::Fault::NoReply);
+    EXPECT_EQ(LibraryTransfer::requestPatch(&motif, Patch(0x3F28, 3), false, &why), nullptr);
+    EXPECT_EQ(why, QStringLiteral("DR:USR:004 did not come from the instrument"));
+    EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::NoReply);
+    // A patch without a bank code asks nothing.
+    BulkDump none;
+    EXPECT_FALSE(motif.syncPatchRequest(Patch(0x3F3C, 1), none, false));
+    EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::NotAsked);
 }
 
 TEST_F(MotifTransfer, LateButInTimeAndInterleavedRepliesSucceed)
