@@ -4,6 +4,7 @@
 #   scripts/project.sh run     install what is missing, build, start the librarian
 #   scripts/project.sh build   build only
 #   scripts/project.sh bench   build and run the benchmark programs
+#   scripts/project.sh sanitize build with AddressSanitizer and UBSan into build-sanitize, run every test
 #   scripts/project.sh install install what is missing
 set -euo pipefail
 
@@ -43,10 +44,32 @@ run_tests() {
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
 
+# Every test under AddressSanitizer (with LeakSanitizer) and
+# UndefinedBehaviorSanitizer, in a build folder of its own. Any report fails
+# the test that caused it. The suppressions file names the few reports that
+# come from third-party libraries, each with its reason.
+sanitize() {
+    local dir=${VELMORA_SANITIZE_DIR:-$root/build-sanitize}
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ "${launcher[@]}" \
+        -DCMAKE_CXX_FLAGS="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    local supp=$root/scripts/sanitizer-suppressions
+    export QT_QPA_PLATFORM=offscreen
+    export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1
+    export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
 case "${1:-}" in
     install) install_deps ;;
     build) build ;;
     test) install_deps; build; run_tests ;;
+    sanitize) install_deps; sanitize ;;
     run)
         install_deps; build
         if [ -x "$build/bin/Quorvel" ]; then
@@ -63,7 +86,7 @@ case "${1:-}" in
         done
         ;;
     *)
-        sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
         exit 2
         ;;
 esac

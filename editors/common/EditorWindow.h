@@ -105,6 +105,8 @@ public:
     void onCommand(int id) override;
     void onMessage(int id, const QVariant& a, const QVariant& b) override;
     MidiPatchEdit* patchEdit() override;
+    int editBufferType() const override { return m_traits.patchType; }
+    QString patchKind() const override { return m_traits.patchKind; }
 
     // Switches the instrument to the editor's mode, asking first when
     // confirmation is on. False when the user said no.
@@ -181,8 +183,6 @@ protected:
     TabPanel m_tabs;
     std::array<ToolButton, 6> m_buttons;
 
-    // Editor files hold this editor's edit buffer, whole.
-    bool acceptsFile(const BulkDump& dump, QString& why) const override;
 
 private:
     void saveToFile();

@@ -77,6 +77,9 @@ public:
     void initDevice() override {}
     void nextPanel(bool forward) override;
     MidiPatchEdit* patchEdit() override { return nullptr; }
+    // Mix files hold the multi edit buffer, whole, and nothing else.
+    int editBufferType() const override { return 4; }
+    QString patchKind() const override { return QStringLiteral("mix"); }
     void onBanksReceived() override;
     void onCommand(int id) override;
     void onMessage(int id, const QVariant& a, const QVariant& b) override;
@@ -133,8 +136,6 @@ private:
     Panel* page(int p) const { return m_partsPanel.panel(p); }
     // The receive channel of a part as the instrument has it, or -1.
     int partChannel(int p);
-    // Whether a file's messages are a whole multi edit buffer, nothing else.
-    bool acceptsMix(const BulkDump& dump, QString& why) const;
     // Solo and mute: parts that may not sound get volume 0, and their own
     // volume back when they may again.
     void soloMuteChanged();

@@ -5,6 +5,7 @@
 #include "BulkDump.h"
 #include "MotifMessages.h"
 #include "Cortaly.h"
+#include "EditorFileCases.h"
 #include "EmulatorRig.h"
 #include "Helpers.h"
 #include "Messages.h"
@@ -653,6 +654,18 @@ TEST_F(CortalyTest, DamagedFilesAreRefusedWithAMessageAndNothingIsSent)
     EXPECT_EQ(asked.at(0).kind, ModalKind::Error);
     EXPECT_TRUE(asked.at(0).text.startsWith(QStringLiteral("Cannot open file\n\n") + GetCompactPath(path("Sound.all"), -1)));
     EXPECT_EQ(window->userVoiceLibrary().nonEmptyPatchesCount(), 0);
+}
+
+TEST_F(CortalyTest, AMixFileThatHoldsMoreThanTheMixIsRefusedAndSendsNothing)
+{
+    trigger(Cortaly::Refresh);
+    wire();
+    const unsigned int user1 = unsigned(motif.bankCode(0x3F08));
+    const QList<QByteArray> slot = mo.slot(user1);
+    expectEveryFileRefused(hostileEditorFiles(0x5F00, mix(), user1, QStringLiteral("mix")), QStringLiteral("crafted.mix"),
+        QStringLiteral("Cannot open file\n\n"), [this](const QString& file) { window->openFile(file); }, [this] { return wire(); });
+    EXPECT_EQ(mo.slot(user1), slot);
+    EXPECT_TRUE(window->filePath().isEmpty());
 }
 
 TEST_F(CortalyTest, ASaveTheInstrumentDoesNotAnswerWritesNothing)
