@@ -176,6 +176,8 @@ void Quorvel::createCommands()
     createCommand(CmdAbout, QStringLiteral("&About"));
     createCommand(CmdManual, QStringLiteral("&Manual"), QKeySequence::HelpContents, QStringLiteral("core:nuvola/pdf.png"));
     command(CmdEditorsToolbar)->setCheckable(true);
+    // "Enter" is the key of the main keyboard (Return) as well as the keypad's.
+    command(CmdSendToEditBuffer)->setShortcuts({QKeySequence(tr("Enter")), QKeySequence(Qt::Key_Return)});
 }
 
 void Quorvel::createMenu()

@@ -27,8 +27,13 @@ int runEditor(int argc, char** argv, const EditorProgram& program)
 
     // The ports chosen last time; none, or missing ones, leave the
     // instrument not connected with the reason in the status bar.
-    RtMidiBackend backend(RtMidiBackend::Automatic, program.product);
-    MidiPortManager ports(&motif, &backend);
+    std::unique_ptr<RtMidiBackend> platformMidi;
+    MidiBackend* backend = program.midi;
+    if (!backend) {
+        platformMidi = std::make_unique<RtMidiBackend>(RtMidiBackend::Automatic, program.product);
+        backend = platformMidi.get();
+    }
+    MidiPortManager ports(&motif, backend);
     motif.setPortManager(&ports);
     ports.openFromProfile();
 

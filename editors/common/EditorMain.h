@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class MidiBackend;
 class MidiDevice;
 class MidiEditorWindow;
 
@@ -14,6 +15,9 @@ struct EditorProgram {
     QString splash;                  // "Sonavel:splash_mo.png"
     std::function<int()> initResources;   // the program's own resource tree
     std::function<MidiEditorWindow*(MidiDevice*)> createWindow;
+    // The MIDI system the ports are opened on (not owned); null: the
+    // platform's, through RtMidi.
+    MidiBackend* midi = nullptr;
 
     // An editor whose pictures live in ":/<product>/images" under the
     // prefix "<product>", with the splash "<product>:splash_mo.png".

@@ -36,11 +36,22 @@ void EditorWindow::buildWindow()
     Win_SetIcon(this, 101);
     m_colors.fromRegistry(m_traits.colorScheme);
     createCommands();
+    createClipboardCommands();
+    createSharedCommands();
+    updateStyleSheets();
     createMenu();
+    createToolBar();
     createStatusBar();
     if (m_device)
         m_device->loadXml(m_traits.layout);
+    layoutPanels();
+    enableCommands(initiallyDisabled(), false);
+    for (const EffectBlock& e : std::as_const(m_effects))
+        enableCommands({e.copyCommand + PasteOffset}, false);
+}
 
+void EditorWindow::layoutPanels()
+{
     const QRect client = clientRect();
     const QPoint p(client.left() + 14, client.top() + 17);
     m_selection.init(this, p, true);
@@ -58,7 +69,8 @@ void EditorWindow::buildWindow()
 
     static const char* const texts[6] = {"Init", "Open", "Save", "Receive", "Store", "Store to"};
     static const char* const icons[6] = {"core:new.png", "core:open.png", "core:save.png", "core:receive.png", "core:store.png", "core:store.png"};
-    static const int commands[6] = {Initialize, OpenFromFile, SaveToFile, Receive, Store, StoreTo};
+    const EditorTraits::FileCommands& f = m_traits.fileCommands;
+    const int commands[6] = {f.initialize, f.open, f.save, f.receive, f.store, f.storeTo};
     const int x0 = p.x() + (ws - ToolRowWidth) / 2;
     const int y0 = p.y() + hs + m_traits.buttonGap;
     for (int i = 0; i < 6; ++i) {
@@ -92,13 +104,7 @@ void EditorWindow::buildWindow()
     const int tabTop = qMax(p.y() + hc, buttonsBottom) + m_traits.tabGap;
     const int lower = tabTop - (p.y() + hc + m_traits.tabGap);
     if (!m_traits.tabTitle.isEmpty()) {
-        m_tabs.init(this, m_traits.tabTitle, QPoint(p.x(), tabTop), ws + 12 + wc);
-        for (int i = 0; i < m_traits.pages; ++i) {
-            m_tabs.addPanel(m_traits.pageSection, i, 60, 19, 23, QString(), 0);
-            m_tabs.addSep(1);
-        }
-        m_tabs.fit();
-        m_tabs.selectTab(0);
+        buildPages(QPoint(p.x(), tabTop), ws + 12 + wc);
         addPanel(&m_tabs);
         ht = m_tabs.geometry().height();
         // Pages wider than the panels above them widen the window rather
@@ -108,9 +114,39 @@ void EditorWindow::buildWindow()
         m_tabs.hide();
     }
     setFixedSize(width, hc + ht + 68 + (ht ? lower : 0));
-    enableCommands(initiallyDisabled(), false);
-    for (const EffectBlock& e : std::as_const(m_effects))
-        enableCommands({e.copyCommand + PasteOffset}, false);
+}
+
+void EditorWindow::buildPages(QPoint at, int width)
+{
+    m_tabs.init(this, m_traits.tabTitle, at, width);
+    for (int i = 0; i < m_traits.pages; ++i) {
+        m_tabs.addPanel(m_traits.pageSection, i, 60, 19, 23, QString(), 0);
+        m_tabs.addSep(1);
+    }
+    m_tabs.fit();
+    m_tabs.selectTab(0);
+}
+
+QList<int> EditorWindow::initiallyDisabled() const
+{
+    if (m_traits.tabTitle.isEmpty())
+        return {};
+    return pasteAndSwapCommands(m_traits.firstPageCommand, m_traits.pages);
+}
+
+QList<int> EditorWindow::pasteAndSwapCommands(int firstCopy, int count)
+{
+    QList<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids << firstCopy + i + PasteOffset << firstCopy + i + SwapOffset;
+    return ids;
+}
+
+void EditorWindow::updatePatchEdits()
+{
+    for (int i = 0; i < m_tabs.panelCount(); ++i)
+        if (MidiPatchEdit* voice = m_tabs.panel(i)->getPatchEdit(QStringLiteral("Voice"), 0))
+            voice->updateDisplay();
 }
 
 void EditorWindow::enableCommands(const QList<int>& ids, bool on)
@@ -140,20 +176,30 @@ bool EditorWindow::requestEditBuffer(BulkDump& dump, int timeout, bool waitCurso
     return m_device->syncBulkRequest(m_traits.editBuffer, dump, timeout < 0 ? m_traits.timeout : timeout);
 }
 
-bool EditorWindow::askToSwitch()
+bool EditorWindow::switchMode(int mode, const QString& question)
 {
-    if (m_confirmModeSwitch && !yesNo(this, m_traits.modeQuestion, QString()))
+    if (m_confirmModeSwitch && !yesNo(this, question, QString()))
         return false;
     if (Motif* m = motif())
-        m->setMode(m_traits.mode);
+        m->setMode(mode);
     return true;
+}
+
+bool EditorWindow::askToSwitch()
+{
+    return switchMode(m_traits.mode, m_traits.modeQuestion);
 }
 
 void EditorWindow::MidiReceive()
 {
+    receiveEditBuffer();
+}
+
+EditorWindow::ReceiveResult EditorWindow::receiveEditBuffer()
+{
     MidiEditorWindow::MidiReceive();
     if (!m_device || !m_device->isConnected())
-        return;
+        return NotConnected;
     Motif* m = motif();
     BulkDump dump;
     bool ok;
@@ -164,7 +210,7 @@ void EditorWindow::MidiReceive()
     }
     if (!ok) {
         if (!askToSwitch())
-            return;
+            return Declined;
         WaitCursor busy;
         ok = m && m->syncEditBufferRequest(m_traits.patchType, dump, m_traits.timeout);
     }
@@ -174,11 +220,12 @@ void EditorWindow::MidiReceive()
             if (MidiPatchEdit* edit = patchEdit())
                 edit->changePatch(m_traits.fallbackPatch, true);
         }
-        return;
+        return NotReceived;
     }
     m_device->strip(&dump);
     for (int i = 0; i < dump.count(); ++i)
         OnSysex(dump.at(i), MidiSourceReplay);
+    return Received;
 }
 
 void EditorWindow::OnPatchChange(Patch patch, MidiSource source)
@@ -203,12 +250,8 @@ void EditorWindow::storePatch(Patch p)
     if (!yesNo(this, VarArgs::format(QStringLiteral("Overwrite %s?"), m_device ? m_device->printPatch(p, 3) : QString()), QString()))
         return;
     BulkDump dump;
-    if (!requestEditBuffer(dump))
+    if (!requestWholeEditBuffer(dump))
         return;
-    if (!isComplete(dump)) {
-        reportMissingBlock();
-        return;
-    }
     WaitCursor busy;
     m_device->updateUserPatchName(p, patchName());
     if (Motif* m = motif()) {
@@ -230,13 +273,9 @@ void EditorWindow::saveToFile()
     if (path.isEmpty())
         return;
     BulkDump dump;
-    if (!requestEditBuffer(dump))
-        return;
     // A file we could not open again is worth nothing.
-    if (!isComplete(dump)) {
-        reportMissingBlock();
+    if (!requestWholeEditBuffer(dump))
         return;
-    }
     if (!dump.toFile(path))
         error(this, VarArgs::format(QStringLiteral("Cannot write \"%s\"."), path), QString());
 }
@@ -250,7 +289,19 @@ void EditorWindow::openFromFile()
 
 void EditorWindow::reportMissingBlock()
 {
-    warning(this, QStringLiteral("The instrument's reply lacks a part of the patch: nothing was changed."), QString());
+    warning(this, VarArgs::format(QStringLiteral("The instrument's reply lacks a part of the %s: nothing was changed."), m_traits.patchKind),
+        QString());
+}
+
+bool EditorWindow::requestWholeEditBuffer(BulkDump& dump)
+{
+    if (!requestEditBuffer(dump))
+        return false;
+    if (!isComplete(dump)) {
+        reportMissingBlock();
+        return false;
+    }
+    return true;
 }
 
 bool EditorWindow::copyBlocks(BlockClipboard& clipboard, const QList<unsigned int>& addresses, int timeout, bool waitCursor)
@@ -288,11 +339,12 @@ EditorWindow::BlockResult EditorWindow::pasteBlocks(BlockClipboard& clipboard, c
 }
 
 EditorWindow::BlockResult EditorWindow::swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
-    const QList<unsigned int>& source, int timeout)
+    const QList<unsigned int>& source, int timeout, const SwapAdjust& adjust, bool waitCursor)
 {
     Motif* m = motif();
     if (!m || clipboard.isEmpty())
         return RequestFailed;
+    std::unique_ptr<WaitCursor> busy(waitCursor ? new WaitCursor : nullptr);
     BulkDump dump;
     if (!requestEditBuffer(dump, timeout))
         return RequestFailed;
@@ -302,9 +354,12 @@ EditorWindow::BlockResult EditorWindow::swapBlocks(BlockClipboard& clipboard, Bl
         complete = complete && dump.getSysex(a);
     std::vector<MotifSysex> list;
     if (!complete || !clipboard.swapMessages(dump, target, source, swapBuffer, list)) {
+        busy.reset();
         reportMissingBlock();
         return BlockMissing;
     }
+    if (adjust)
+        adjust(list);
     m->bulkTransmitAltered(&dump, list.data(), int(list.size()));
     return BlocksSent;
 }
@@ -333,96 +388,135 @@ bool EditorWindow::isComplete(const BulkDump& dump) const
 
 int EditorWindow::pageOf(AbstractPanel* panel) const
 {
-    for (int i = 0; i < m_tabs.panelCount(); ++i)
-        if (m_tabs.panel(i) == panel)
-            return i;
-    return -1;
+    const int i = panel ? m_tabs.indexOf(panel) : -1;
+    if (i < 0 || !m_traits.pagesByTitle)
+        return i;
+    const int number = StringToInt(panel->title(), false, 0);
+    return number >= 1 && number <= m_tabs.panelCount() ? number - 1 : -1;
 }
 
 void EditorWindow::onMessage(int id, const QVariant& a, const QVariant& b)
 {
     if (id == PanelContextMenuMessage) {
         const int page = pageOf(AbstractPanel::fromVariant(a));
-        if (page < 0)
+        if (page >= 0)
+            showPageMenu(page);
+        else if (!m_traits.otherPanelMenusReachBase)
             return;
-        const int copy = pageCopyCommand(page);
-        QList<QAction*> actions = {command(copy), command(copy + PasteOffset), command(copy + SwapOffset)};
-        static const char* const shortTexts[3] = {"Copy", "Paste", "Swap"};
-        QMenu menu;
-        QStringList kept;
-        for (int i = 0; i < 3; ++i) {
-            if (!actions.at(i))
-                continue;
-            kept << actions.at(i)->text();
-            actions.at(i)->setText(QString::fromLatin1(shortTexts[i]));
-            menu.addAction(actions.at(i));
-        }
-        menu.exec(QCursor::pos());
-        int k = 0;
-        for (QAction* action : actions)
-            if (action)
-                action->setText(kept.at(k++));
     }
     MidiEditorWindow::onMessage(id, a, b);
 }
 
+void EditorWindow::showPageMenu(int page)
+{
+    const int copy = m_traits.firstPageCommand + page;
+    const QList<QAction*> actions = {command(copy), command(copy + PasteOffset), command(copy + SwapOffset)};
+    static const char* const shortTexts[3] = {"Copy", "Paste", "Swap"};
+    const QKeySequence keys[3] = {QKeySequence(QKeySequence::Copy), QKeySequence(QKeySequence::Paste), QKeySequence(QStringLiteral("Ctrl+B"))};
+    QMenu menu;
+    QStringList kept;
+    for (int i = 0; i < 3; ++i) {
+        QAction* action = actions.at(i);
+        if (!action)
+            continue;
+        kept << action->text();
+        action->setText(QString::fromLatin1(shortTexts[i]));
+        if (m_traits.pageMenuKeys)
+            action->setShortcut(keys[i]);
+        menu.addAction(action);
+    }
+    menu.exec(QCursor::pos());
+    int k = 0;
+    for (QAction* action : actions) {
+        if (!action)
+            continue;
+        action->setText(kept.at(k++));
+        if (m_traits.pageMenuKeys)
+            action->setShortcut(QKeySequence());
+    }
+}
+
 void EditorWindow::onCommand(int id)
 {
-    switch (id) {
-    case OpenFromFile: openFromFile(); return;
-    case SaveToFile: saveToFile(); return;
-    case Receive: MidiReceive(); return;
-    case Store: storePatch(selectedPatch()); return;
-    case StoreTo: storePatch(Patch()); return;
-    case Exit: close(); return;
-    case Initialize:
+    const EditorTraits::FileCommands& f = m_traits.fileCommands;
+    if (id < 0)
+        return;
+    if (id == f.open)
+        openFromFile();
+    else if (id == f.save)
+        saveToFile();
+    else if (id == f.receive)
+        MidiReceive();
+    else if (id == f.store)
+        storePatch(selectedPatch());
+    else if (id == f.storeTo)
+        storePatch(Patch());
+    else if (id == f.exit)
+        close();
+    else if (id == f.initialize) {
         if (m_device && m_device->isConnected()) {
             {
                 WaitCursor busy;
-                initialise();
+                if (m_traits.initialise)
+                    m_traits.initialise(motif());
             }
             MidiReceive();
         }
-        return;
-    default: break;
-    }
-    if (effectCommand(id) || editorCommand(id))
-        return;
-    sharedCommand(id);
+    } else if (!effectCommand(id) && !editorCommand(id))
+        sharedCommand(id);
+}
+
+void EditorWindow::createSharedCommands()
+{
+    const EditorTraits::SharedCommands& c = m_traits.sharedCommands;
+    createEditorCommands(c.copySysex, c.system, c.keyboard, c.midiSetup, c.autoconnect, c.appearance, c.about, c.manual);
+    for (const EditorTraits::ReadBanks& r : m_traits.readBanks)
+        createCommand(r.command, r.text);
 }
 
 void EditorWindow::sharedCommand(int id)
 {
     const EditorTraits& t = m_traits;
-    if (id == t.copySysexCommand)
+    const EditorTraits::SharedCommands& c = t.sharedCommands;
+    if (id == c.copySysex)
         copySysexToClipboard();
-    else if (id == t.systemCommand)
+    else if (id == c.system)
         PanelDlg::DoPanel(this, this, t.systemSection, 114, m_device);
-    else if (id == t.keyboardCommand)
+    else if (id == c.keyboard)
         showKeyboard();
-    else if (id == t.midiSetupCommand)
+    else if (id == c.midiSetup)
         showMidiSetup();
-    else if (id == t.autoconnectCommand)
+    else if (id == c.autoconnect)
         autoConnect();
-    else if (id == t.appearanceCommand) {
+    else if (id == c.appearance) {
         if (m_colors.setup(nullptr))
             updateStyleSheets();
-    } else if (id == t.aboutCommand)
+    } else if (id == c.about)
         Application::about(t.aboutPicture, this);
-    else if (id == t.manualCommand)
+    else if (id == c.manual)
         ShellOpen(VarArgs::format(t.manual, QCoreApplication::applicationDirPath()));
     else
         for (const EditorTraits::ReadBanks& r : t.readBanks)
             if (r.command == id) {
                 const BankSet set(m_device, r.bankSet);
-                receiveBanks(set, BankSelectDlg::getBanks(set, r.title, r.prompt, this), true);
+                receiveBanks(set, BankSelectDlg::getBanks(set, r.title, r.prompt, this), r.names);
                 return;
             }
 }
 
-void EditorWindow::addEffectBlock(int copyCommand, unsigned int address, BlockClipboard* clipboard, int copyTimeout, int pasteTimeout)
+void EditorWindow::addEffectBlock(int copyCommand, const QString& text, unsigned int address, BlockClipboard* clipboard, int copyTimeout,
+    int pasteTimeout)
 {
-    m_effects.append({copyCommand, address, clipboard, copyTimeout, pasteTimeout});
+    m_effects.append({copyCommand, text, address, clipboard, copyTimeout, pasteTimeout});
+}
+
+void EditorWindow::createClipboardCommands()
+{
+    if (!m_traits.pageCommandText.isEmpty())
+        for (int i = 0; i < m_traits.pages; ++i)
+            createBlockCommands(m_traits.firstPageCommand + i, VarArgs::format(m_traits.pageCommandText, i + 1), true);
+    for (const EffectBlock& e : std::as_const(m_effects))
+        createBlockCommands(e.copyCommand, e.text);
 }
 
 bool EditorWindow::effectCommand(int id)

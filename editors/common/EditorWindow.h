@@ -45,9 +45,26 @@ struct EditorTraits {
     QString patchKind = QStringLiteral("patch"); // in messages: "voice", "drum kit"...
     QString aboutPicture, manual;      // manual: "%s/Name.pdf", the executable's folder
     std::function<bool(Motif*, unsigned short)> isOwnBank;
-    // Command ids of the shared commands of this editor.
-    int copySysexCommand = -1, systemCommand = -1, keyboardCommand = -1, midiSetupCommand = -1, autoconnectCommand = -1,
-        appearanceCommand = -1, aboutCommand = -1, manualCommand = -1;
+    // The editor's initial patch, sent to its edit buffer by Initialize.
+    std::function<void(Motif*)> initialise;
+    // Command ids of the window's own commands; -1 where the editor has none.
+    struct FileCommands {
+        int open = 0, save = 1, receive = 3, store = 5, storeTo = 6, exit = 8, initialize = 9;
+    } fileCommands;
+    // The page context menu: the copy command of page 0 (paste and swap
+    // follow by the offsets); pages known by the number their title shows
+    // (1 for page 0) rather than by their place; the keys shown beside the
+    // items; whether the menu message of a panel that is no page still
+    // reaches the framework.
+    int firstPageCommand = 11;
+    QString pageCommandText;           // "Part &%d": the page's number
+    bool pagesByTitle = false;
+    bool pageMenuKeys = false;
+    bool otherPanelMenusReachBase = false;
+    // Command ids of the commands every editor has.
+    struct SharedCommands {
+        int copySysex = -1, system = -1, keyboard = -1, midiSetup = -1, autoconnect = -1, appearance = -1, about = -1, manual = -1;
+    } sharedCommands;
     // The program's name gives its about picture and its manual beside
     // the executable ("Name:Name.png", "%s/Name.pdf").
     void setProgram(const QString& product)
@@ -55,36 +72,29 @@ struct EditorTraits {
         aboutPicture = product + u':' + product + QStringLiteral(".png");
         manual = QStringLiteral("%s/") + product + QStringLiteral(".pdf");
     }
-    void setSharedCommands(int copySysex, int system, int keyboard, int midiSetup, int autoconnect, int appearance, int about, int manual)
-    {
-        copySysexCommand = copySysex;
-        systemCommand = system;
-        keyboardCommand = keyboard;
-        midiSetupCommand = midiSetup;
-        autoconnectCommand = autoconnect;
-        appearanceCommand = appearance;
-        aboutCommand = about;
-        manualCommand = manual;
-    }
+    // Commands that read the names of user banks chosen in a dialog.
     struct ReadBanks {
         int command;
+        QString text;       // the command's menu text
         QString bankSet, title, prompt;
+        bool names = true;  // the patches' names are kept in the device's list
     };
     QList<ReadBanks> readBanks;
 };
 
-// The window every editor is made of: a selection panel with the patch
-// selector, six tool buttons under it, a common panel beside it and a tab
-// panel of pages below; receive of the edit buffer (switching the
-// instrument's mode when it refuses), store into a user slot, editor
-// files, copy, paste and swap of parameter blocks, the page context menu
-// and the shared commands. Each editor adds its commands, menus and blocks.
+// The window every editor is made of: by default a selection panel with
+// the patch selector, six tool buttons under it, a common panel beside it
+// and a tab panel of pages below; receive of the edit buffer (switching the
+// instrument's mode when it refuses), store into a user slot, editor files,
+// copy, paste and swap of parameter blocks, the page context menu and the
+// shared commands. Each editor adds its commands, menus and blocks, and may
+// lay its panels out its own way.
 class EditorWindow : public MidiEditorWindow
 {
     Q_OBJECT
 
 public:
-    // Shared command ids.
+    // The default ids of the window's own commands (see EditorTraits).
     enum Command { OpenFromFile = 0, SaveToFile = 1, Receive = 3, Store = 5, StoreTo = 6, Exit = 8, Initialize = 9 };
     // Three tool buttons of 76 pixels, 3 apart.
     static constexpr int ToolRowWidth = 234;
@@ -108,9 +118,19 @@ public:
     int editBufferType() const override { return m_traits.patchType; }
     QString patchKind() const override { return m_traits.patchKind; }
 
+    // How a receive of the edit buffer ended.
+    enum ReceiveResult {
+        NotConnected,
+        Declined,     // the user kept the instrument's mode
+        NotReceived,  // refused again after the mode switch
+        Received,
+    };
+    // Reads the edit buffer into the panels, switching the instrument's
+    // mode once when it refuses.
+    ReceiveResult receiveEditBuffer();
     // Switches the instrument to the editor's mode, asking first when
     // confirmation is on. False when the user said no.
-    bool askToSwitch();
+    virtual bool askToSwitch();
     // Stores the edit buffer into a user slot; an invalid patch asks for it.
     void storePatch(Patch patch);
     // The name that stores and file prompts use.
@@ -128,16 +148,24 @@ public:
     // Moves the clipboard to the target addresses and writes it into the
     // edit buffer.
     BlockResult pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout = -1);
+    // Changes the messages of a swap before they are sent.
+    using SwapAdjust = std::function<void(std::vector<MotifSysex>& messages)>;
     // Exchanges the clipboard's position (source) with the target.
     BlockResult swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
-        const QList<unsigned int>& source, int timeout = -1);
+        const QList<unsigned int>& source, int timeout = -1, const SwapAdjust& adjust = {}, bool waitCursor = false);
+
+    // The paste and swap commands of count positions from firstCopy.
+    static QList<int> pasteAndSwapCommands(int firstCopy, int count);
+    // Every page's "Voice" selector redraws the names it shows.
+    void updatePatchEdits();
 
 protected:
     // An effect block the editor copies and pastes at its own address
     // (command copyCommand, paste copyCommand + PasteOffset). Blocks that
     // share a clipboard can be pasted into each other: copying one enables
     // the pastes of all. Editors add their blocks before buildWindow().
-    void addEffectBlock(int copyCommand, unsigned int address, BlockClipboard* clipboard, int copyTimeout = -1, int pasteTimeout = -1);
+    void addEffectBlock(int copyCommand, const QString& text, unsigned int address, BlockClipboard* clipboard, int copyTimeout = -1,
+        int pasteTimeout = -1);
     // Runs the copy, paste or swap of position i (an element, part or
     // zone) when id is firstCopy + i, plus PasteOffset or SwapOffset
     // (i below count); false for other ids.
@@ -149,30 +177,33 @@ protected:
     // Builds the window; each editor's constructor calls it last, after
     // its own members exist.
     void buildWindow();
+    // The editor's own commands; the window adds the clipboard commands of
+    // its pages and effect blocks and the shared commands.
     virtual void createCommands() = 0;
     virtual void createMenu() = 0;
-    // The editor's initial patch sent to its edit buffer.
-    virtual void initialise() = 0;
+    virtual void createToolBar() {}
+    // Places the panels and fixes the window's size.
+    virtual void layoutPanels();
+    // The tab panel with the editor's pages, at a place and width.
+    void buildPages(QPoint at, int width);
     // The page of a panel for the context menu, or -1 when it is none.
-    virtual int pageOf(AbstractPanel* panel) const;
-    // The copy command of a page (paste and swap follow by the offsets).
-    virtual int pageCopyCommand(int page) const { return 11 + page; }
-    // Commands disabled until their clipboard holds something.
-    virtual QList<int> initiallyDisabled() const { return {}; }
+    int pageOf(AbstractPanel* panel) const;
+    // Commands disabled until their clipboard holds something: by default
+    // the pages' paste and swap commands.
+    virtual QList<int> initiallyDisabled() const;
     // Editor commands; false for ids the editor does not know.
     virtual bool editorCommand(int id) = 0;
     // Open, Save, Receive, Store, Store to and Exit with their texts, keys
     // and pictures.
     void createFileCommands();
-    // The commands every editor has, under the ids of the editor's traits.
-    void createSharedCommands()
-    {
-        const EditorTraits& t = m_traits;
-        createEditorCommands(t.copySysexCommand, t.systemCommand, t.keyboardCommand, t.midiSetupCommand, t.autoconnectCommand,
-            t.appearanceCommand, t.aboutCommand, t.manualCommand);
-    }
+    // Switches the instrument to a mode, asking the question first when
+    // confirmation is on. False when the user said no.
+    bool switchMode(int mode, const QString& question);
     // Tells the user that the instrument's reply lacked a block.
     void reportMissingBlock();
+    // Requests the edit buffer and checks that it holds the whole patch;
+    // tells the user when a block is missing.
+    bool requestWholeEditBuffer(BulkDump& dump);
     // Whether a received edit buffer holds every block of the editor's
     // patch kind (those of the instrument's initial patch).
     virtual bool isComplete(const BulkDump& dump) const;
@@ -185,12 +216,20 @@ protected:
 
 
 private:
+    // The commands every editor has, and its bank reading commands, under
+    // the ids of the editor's traits.
+    void createSharedCommands();
+    // Copy, paste and swap of every page, then copy and paste of every
+    // effect block.
+    void createClipboardCommands();
     void saveToFile();
     void openFromFile();
     void sharedCommand(int id);
+    void showPageMenu(int page);
 
     struct EffectBlock {
         int copyCommand;
+        QString text;
         unsigned int address;
         BlockClipboard* clipboard;
         int copyTimeout;

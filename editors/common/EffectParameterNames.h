@@ -23,11 +23,4 @@ void changeTableTexts(MidiDevice* device, const QString& table, unsigned int add
 // names (entry n for parameter n + 1), following includes.
 void loadElementParams(const QDomDocument& xml, const QDomElement& element, QStringList* names);
 
-// The first element with that tag whose attribute has that value.
-QDomElement findElement(const QDomDocument& xml, const QString& tag, const QString& attribute, const QString& value);
-
-// The template key of an effect type read as 7-bit groups: "%04X" of
-// MSB * 256 + LSB.
-QString effectKey(int sevenBitValue);
-
 } // namespace EffectParameterNames

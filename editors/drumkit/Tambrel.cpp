@@ -9,22 +9,7 @@
 #include "VarArgs.h"
 
 #include <QMenuBar>
-
-namespace {
-
-// Marks the key panels busy for the life of a scope.
-class BusyFlag
-{
-public:
-    explicit BusyFlag(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~BusyFlag() { m_flag = m_was; }
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
-
-} // namespace
+#include <QScopedValueRollback>
 
 EditorTraits Tambrel::drumTraits()
 {
@@ -53,8 +38,9 @@ EditorTraits Tambrel::drumTraits()
     t.saveTitle = QStringLiteral("Save Drum Kit");
     t.setProgram(QStringLiteral("Tambrel"));
     t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isDrumBank(bank); };
-    t.setSharedCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
-    t.readBanks = {{ReadUserDrumKits, QStringLiteral("DRUMS_USER"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")}};
+    t.sharedCommands = {CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual};
+    t.initialise = [](Motif* m) { if (m) m->initDrumVoice(0x2F00); };
+    t.readBanks = {{ReadUserDrumKits, QStringLiteral("&Read User Drum Kits..."), QStringLiteral("DRUMS_USER"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")}};
     return t;
 }
 
@@ -62,12 +48,12 @@ Tambrel::Tambrel(MidiDevice* device, QWidget* parent)
     : EditorWindow(device, drumTraits(), parent), m_keySelection(this, device), m_key(this, device), m_key2(this, device),
       m_keyTimer([this] { keyTimerExpired(); }, this)
 {
-    addEffectBlock(CopyReverb, 0x460100, &m_reverbClipboard, EffectTimeout, EffectTimeout);
-    addEffectBlock(CopyChorus, 0x460200, &m_chorusClipboard, EffectTimeout, EffectTimeout);
+    addEffectBlock(CopyReverb, QStringLiteral("&Reverb"), 0x460100, &m_reverbClipboard, EffectTimeout, EffectTimeout);
+    addEffectBlock(CopyChorus, QStringLiteral("&Chorus"), 0x460200, &m_chorusClipboard, EffectTimeout, EffectTimeout);
     // Either insertion effect pastes into either slot.
-    addEffectBlock(CopyInsertA, 0x460300, &m_insertEffectClipboard, EffectTimeout, EffectTimeout);
-    addEffectBlock(CopyInsertB, 0x460400, &m_insertEffectClipboard, EffectTimeout, EffectTimeout);
-    addEffectBlock(CopyControlSets, 0x460500, &m_controlSetsClipboard, ControlSetsCopyTimeout, EffectTimeout);
+    addEffectBlock(CopyInsertA, QStringLiteral("Insert Effect &1"), 0x460300, &m_insertEffectClipboard, EffectTimeout, EffectTimeout);
+    addEffectBlock(CopyInsertB, QStringLiteral("Insert Effect &2"), 0x460400, &m_insertEffectClipboard, EffectTimeout, EffectTimeout);
+    addEffectBlock(CopyControlSets, QStringLiteral("Control &Sets"), 0x460500, &m_controlSetsClipboard, ControlSetsCopyTimeout, EffectTimeout);
     buildWindow();
     buildKeyPanels();
 }
@@ -122,20 +108,10 @@ void Tambrel::createCommands()
     createCommand(CopyKey, QStringLiteral("Copy Key"), QKeySequence::Copy);
     createCommand(PasteKey, QStringLiteral("Paste Key"), QKeySequence::Paste);
     createCommand(SwapKey, QStringLiteral("Swap Key"), QKeySequence(tr("Ctrl+B")));
-    const struct {
-        int id;
-        const char* text;
-    } effects[] = {{CopyReverb, "&Reverb"}, {CopyChorus, "&Chorus"}, {CopyInsertA, "Insert Effect &1"}, {CopyInsertB, "Insert Effect &2"},
-                   {CopyControlSets, "Control &Sets"}};
-    for (const auto& e : effects)
-        createBlockCommands(e.id, QString::fromLatin1(e.text));
-    createSharedCommands();
-    createCommand(ReadUserDrumKits, QStringLiteral("&Read User Drum Kits..."));
 }
 
 void Tambrel::createMenu()
 {
-    updateStyleSheets();
     QMenuBar* bar = menuBar();
     addCommands(bar->addMenu(QStringLiteral("&Drum Kit")), OpenFromFile, Exit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
@@ -148,12 +124,6 @@ void Tambrel::createMenu()
     addCommands(bar->addMenu(QStringLiteral("&View")), SystemSettings, Keyboard);
     addCommands(bar->addMenu(QStringLiteral("&Setup")), MidiSetup, 31);
     addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
-}
-
-void Tambrel::initialise()
-{
-    if (Motif* m = motif())
-        m->initDrumVoice(editBuffer());
 }
 
 void Tambrel::initDevice()
@@ -207,7 +177,7 @@ void Tambrel::keyTimerExpired()
         return;
     }
     {
-        BusyFlag busy(m_keyBusy);
+        const QScopedValueRollback busy(m_keyBusy, true);
         if (selectKey(m_pendingKey)) {
             const int i = currentIndex();
             if (m_device && m_device->isConnected())
@@ -225,7 +195,7 @@ void Tambrel::keyTimerExpired()
 
 void Tambrel::pointKeyPanels(int index, const QString& title)
 {
-    BusyFlag busy(m_keyBusy);
+    const QScopedValueRollback busy(m_keyBusy, true);
     m_key.loadSection(QStringLiteral("Drum:Key"), index, QString());
     m_key2.loadSection(QStringLiteral("Drum:Key2"), index, title);
     // The key panels grow when a key's controls come: the window follows,
@@ -335,4 +305,11 @@ bool Tambrel::editorCommand(int id)
     case SwapKey: swapKey(); return true;
     default: return false;
     }
+}
+
+int qInitResources_Tambrel();
+
+EditorProgram Tambrel::program()
+{
+    return EditorProgram::named(QStringLiteral("Tambrel"), &qInitResources_Tambrel, [](MidiDevice* device) -> MidiEditorWindow* { return new Tambrel(device); });
 }

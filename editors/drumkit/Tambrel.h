@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClockTimer.h"
+#include "EditorMain.h"
 #include "EditorWindow.h"
 
 class MidiCtrl;
@@ -15,6 +16,8 @@ class Tambrel : public EditorWindow
     Q_OBJECT
 
 public:
+    // The program this window is the main window of.
+    static EditorProgram program();
     enum Command {
         CopyKey = 11,
         PasteKey = 12,
@@ -85,7 +88,6 @@ public slots:
 protected:
     void createCommands() override;
     void createMenu() override;
-    void initialise() override;
     bool editorCommand(int id) override;
     // Only the drum kit edit buffer's transfer opens here.
 

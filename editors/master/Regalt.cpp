@@ -46,8 +46,12 @@ EditorTraits Regalt::masterTraits()
     t.saveTitle = QStringLiteral("Save Master");
     t.setProgram(QStringLiteral("Regalt"));
     t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isMasterBank(bank); };
-    t.setSharedCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
-    t.readBanks = {{ReadUserBanks, QStringLiteral("USER_BANKS"), QStringLiteral("Receive User Banks"),
+    t.pageCommandText = QStringLiteral("Zone &%d");
+    t.firstPageCommand = CopyZone;
+    t.otherPanelMenusReachBase = true;
+    t.sharedCommands = {CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual};
+    t.initialise = [](Motif* m) { if (m) m->initMaster(); };
+    t.readBanks = {{ReadUserBanks, QStringLiteral("&Read User Banks..."), QStringLiteral("USER_BANKS"), QStringLiteral("Receive User Banks"),
                     QStringLiteral("Select user banks to receive:")}};
     return t;
 }
@@ -63,17 +67,10 @@ void Regalt::createCommands()
 {
     createFileCommands();
     createCommand(Initialize, QStringLiteral("&Initialize Master"), "Ctrl+I", QStringLiteral("core:new.png"));
-    for (int z = 0; z < Zones; ++z) {
-        const QString text = VarArgs::format(QStringLiteral("Zone &%d"), z + 1);
-        createBlockCommands(CopyZone + z, text, true);
-    }
-    createSharedCommands();
-    createCommand(ReadUserBanks, QStringLiteral("&Read User Banks..."));
 }
 
 void Regalt::createMenu()
 {
-    updateStyleSheets();
     QMenuBar* bar = menuBar();
     addCommands(bar->addMenu(QStringLiteral("&Master")), OpenFromFile, Exit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
@@ -88,27 +85,6 @@ void Regalt::createMenu()
     addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
 }
 
-QList<int> Regalt::pasteAndSwapCommands() const
-{
-    QList<int> ids;
-    for (int z = 0; z < Zones; ++z)
-        ids << CopyZone + z + PasteOffset;
-    for (int z = 0; z < Zones; ++z)
-        ids << CopyZone + z + SwapOffset;
-    return ids;
-}
-
-QList<int> Regalt::initiallyDisabled() const
-{
-    return pasteAndSwapCommands();
-}
-
-void Regalt::initialise()
-{
-    if (Motif* m = motif())
-        m->initMaster();
-}
-
 bool Regalt::editorCommand(int id)
 {
     return positionCommand(id, CopyZone, Zones, [this](int z) { copyZone(z); }, [this](int z) { pasteZone(z); },
@@ -119,7 +95,7 @@ void Regalt::copyZone(int z)
 {
     if (z < 0 || z >= Zones || !copyBlocks(m_zoneClipboard, {zoneAddress(z)}))
         return;
-    enableCommands(pasteAndSwapCommands());
+    enableCommands(pasteAndSwapCommands(CopyZone, Zones));
 }
 
 void Regalt::pasteZone(int z)
@@ -191,14 +167,9 @@ void Regalt::onBanksReceived()
         m->setMode(Motif::MasterMode);
 }
 
-void Regalt::onMessage(int id, const QVariant& a, const QVariant& b)
-{
-    // A panel that is no zone page shows no menu, but the message still
-    // reaches the framework.
-    if (id == PanelContextMenuMessage && pageOf(AbstractPanel::fromVariant(a)) < 0) {
-        MidiEditorWindow::onMessage(id, a, b);
-        return;
-    }
-    EditorWindow::onMessage(id, a, b);
-}
+int qInitResources_Regalt();
 
+EditorProgram Regalt::program()
+{
+    return EditorProgram::named(QStringLiteral("Regalt"), &qInitResources_Regalt, [](MidiDevice* device) -> MidiEditorWindow* { return new Regalt(device); });
+}

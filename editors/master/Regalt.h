@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorMain.h"
 #include "EditorWindow.h"
 
 // The master editor: one master of the instrument's master mode in the
@@ -9,6 +10,8 @@ class Regalt : public EditorWindow
     Q_OBJECT
 
 public:
+    // The program this window is the main window of.
+    static EditorProgram program();
     enum Command {
         CopyZone = 10,  // 10-13; paste 1010-1013, swap 1510-1513
         SystemSettings = 60,
@@ -32,7 +35,6 @@ public:
     // The block of zone z (0 to 3).
     static unsigned int zoneAddress(int z) { return 0x320000u + unsigned(z) * 0x100u; }
 
-    void onMessage(int id, const QVariant& a, const QVariant& b) override;
     void OnSysex(Sysex* message, MidiSource source) override;
     void OnPatchChange(Patch patch, MidiSource source) override;
     void onBanksReceived() override;
@@ -55,15 +57,10 @@ public:
 protected:
     void createCommands() override;
     void createMenu() override;
-    void initialise() override;
     bool editorCommand(int id) override;
-    QList<int> initiallyDisabled() const override;
-    int pageCopyCommand(int page) const override { return CopyZone + page; }
     // Only a transfer to the master edit buffer is a master file.
 
 private:
-    QList<int> pasteAndSwapCommands() const;
-
     BlockClipboard m_zoneClipboard;
     BlockClipboard m_swapBuffer;
 };

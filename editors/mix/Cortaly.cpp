@@ -1,6 +1,5 @@
 #include "Cortaly.h"
 #include "Application.h"
-#include "BankSelectDlg.h"
 #include "BulkDump.h"
 #include "Clock.h"
 #include "Helpers.h"
@@ -12,8 +11,6 @@
 #include "Motif.h"
 #include "MotifDump.h"
 #include "MotifSysex.h"
-#include "PanelDlg.h"
-#include "Process.h"
 #include "ProgressDlg.h"
 #include "Task_TransmitUserPatches.h"
 #include "VarArgs.h"
@@ -22,88 +19,84 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <memory>
 
-namespace {
-
-constexpr unsigned int partAddress(int p)
+EditorTraits Cortaly::mixTraits()
 {
-    return 0x370000 + 0x100 * unsigned(p);
+    EditorTraits t;
+    t.patchType = Motif::Multi;
+    t.editBuffer = EditBuffer;
+    t.mode = -1;                  // song or pattern: the user chooses (askToSwitch)
+    t.timeout = Timeout;
+    t.fallbackPatch = Patch();    // no patch selector
+    t.directFirstRequest = false;
+    t.colorScheme = 2;
+    t.layout = QStringLiteral(":/Cortaly/data/MixEditor_MO.xml");
+    t.commonSection = QStringLiteral("Mix:Common");
+    t.commonControlWidth = 116;
+    t.tabTitle = QStringLiteral("Mixing Parts");
+    t.pageSection = QStringLiteral("Mix:Part");
+    t.pages = Parts;
+    t.systemSection = QStringLiteral("Mix:System");
+    t.patchKind = QStringLiteral("mix");
+    t.setProgram(QStringLiteral("Cortaly"));
+    // Mix files are the mix editor's own; Refresh receives, Reset Mix initialises; no store.
+    t.fileCommands = {-1, -1, Refresh, -1, -1, Exit, ResetMix};
+    t.sharedCommands = {CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual};
+    t.initialise = [](Motif* m) { if (m) m->initMix(); };
+    t.readBanks = {
+        {ReadUserVoices, QStringLiteral("Read User &Voices..."), QStringLiteral("VOICES_USER_ALL"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")},
+        {ReadMultis, QStringLiteral("Read M&ultis..."), QStringLiteral("MULTIS"), QStringLiteral("Receive Multis"), QStringLiteral("Select multi banks to receive:"), false},
+    };
+    t.pageCommandText = QStringLiteral("Part %d");
+    t.firstPageCommand = CopyPart;
+    t.pagesByTitle = true;
+    t.pageMenuKeys = true;
+    t.otherPanelMenusReachBase = true;
+    return t;
 }
-
-unsigned int effectAddress(int copyId)
-{
-    switch (copyId) {
-    case Cortaly::CopyReverb: return 0x360100;
-    case Cortaly::CopyChorus: return 0x360200;
-    case Cortaly::CopyMasterEffect: return 0x361100;
-    default: return 0;
-    }
-}
-
-QList<int> range(int first, int last)
-{
-    QList<int> ids;
-    for (int id = first; id <= last; ++id)
-        ids << id;
-    return ids;
-}
-
-// Keeps a flag set for the life of a scope.
-class BusyScope
-{
-public:
-    explicit BusyScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = m_was; }
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
-
-const QString LackingBlock = QStringLiteral("The instrument's reply lacks a part of the mix: nothing was changed.");
-
-} // namespace
 
 Cortaly::Cortaly(MidiDevice* device, QWidget* parent)
-    : MidiEditorWindow(device, parent), m_commonPanel(this, device), m_systemPanel(this, device), m_partsPanel(this, device),
+    : EditorWindow(device, mixTraits(), parent), m_systemPanel(this, device),
       m_mixTemplate(QStringLiteral("Mix Files"), QStringLiteral("Mix"), QStringLiteral("mix")), m_userVoiceLibrary(device)
 {
     m_heldVolume.fill(-1);
-    Win_SetIcon(this, 101);
-    m_colors.fromRegistry(2);
-    m_currentPart = 0;
-    m_mixMode = -1;
-    createCommands();
-    createMenu();
-    createToolbar();
-    createStatusBar();
-    if (m_device)
-        m_device->loadXml(QStringLiteral(":/Cortaly/data/MixEditor_MO.xml"));
+    addEffectBlock(CopyReverb, QStringLiteral("&Reverb"), 0x360100, &m_reverbClipboard);
+    addEffectBlock(CopyChorus, QStringLiteral("&Chorus"), 0x360200, &m_chorusClipboard);
+    addEffectBlock(CopyMasterEffect, QStringLiteral("&Master"), 0x361100, &m_masterEffectClipboard);
+    buildWindow();
+    setFilePath(QString());
+}
 
+Cortaly::~Cortaly() = default;
+
+int qInitResources_Cortaly();
+
+EditorProgram Cortaly::program()
+{
+    return EditorProgram::named(QStringLiteral("Cortaly"), &qInitResources_Cortaly, [](MidiDevice* device) -> MidiEditorWindow* { return new Cortaly(device); });
+}
+
+void Cortaly::layoutPanels()
+{
     // The client area already lies below the menu and tool bars.
     const QRect client = clientRect();
     const QPoint p(client.left() + 14, client.top() + 16);
-    m_partsPanel.init(this, QStringLiteral("Mixing Parts"), p, 751);
-    for (int i = 0; i < Parts; ++i) {
-        Panel* part = m_partsPanel.addPanel(QStringLiteral("Mix:Part"), i, 60, 19, 23, QString(), 0);
+    buildPages(p, 751);
+    for (int i = 0; i < m_tabs.panelCount(); ++i)
         for (const char* title : {"M", "S"})
-            if (MidiCheckBox* check = part ? part->getCheckBox(QString::fromLatin1(title)) : nullptr)
+            if (MidiCheckBox* check = page(i)->getCheckBox(QString::fromLatin1(title)))
                 connect(check, &MidiCtrl::valueChanged, this, [this] { soloMuteChanged(); });
-        m_partsPanel.addSep(1);
-    }
-    m_partsPanel.fit();
-    m_partsPanel.selectTab(0);
     // Sixteen pages are wider than the 751 pixels they are given: they
     // scroll sideways in that width.
     auto* strip = new QScrollArea(this);
@@ -111,8 +104,8 @@ Cortaly::Cortaly(MidiDevice* device, QWidget* parent)
     strip->setFrameShape(QFrame::NoFrame);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QSize pagesSize = m_partsPanel.size();
-    strip->setWidget(&m_partsPanel);
+    const QSize pagesSize = m_tabs.size();
+    strip->setWidget(&m_tabs);
     const int barHeight = pagesSize.width() > 751 ? strip->horizontalScrollBar()->sizeHint().height() : 0;
     strip->setGeometry(p.x(), p.y(), qMin(751, pagesSize.width()), pagesSize.height() + barHeight);
     strip->show();
@@ -120,36 +113,24 @@ Cortaly::Cortaly(MidiDevice* device, QWidget* parent)
 
     // The common column stands right of the parts, never over them.
     const int x = qMax(p.x() + 763, parts.right() + 13);
-    m_commonPanel.init(this, QPoint(x, p.y()), true);
-    m_commonPanel.setControlWidth(116);
-    m_commonPanel.loadSection(QStringLiteral("Mix:Common"), -1, QString());
-    const int wc = m_commonPanel.geometry().width();
-    const int hc = m_commonPanel.geometry().height();
+    m_common.init(this, QPoint(x, p.y()), true);
+    m_common.setControlWidth(traits().commonControlWidth);
+    m_common.loadSection(traits().commonSection, -1, QString());
+    const int wc = m_common.geometry().width();
+    const int hc = m_common.geometry().height();
     m_systemPanel.init(this, QPoint(x, p.y() + hc + 12), true);
     m_systemPanel.setMargins(-1, -1, -1, 9);
-    m_systemPanel.setControlWidth(116);
+    m_systemPanel.setControlWidth(traits().commonControlWidth);
     m_systemPanel.loadSection(QStringLiteral("Mix:System1"), -1, QString());
 
-    addPanel(&m_commonPanel);
+    addPanel(&m_common);
     addPanel(&m_systemPanel);
-    addPanel(&m_partsPanel);
+    addPanel(&m_tabs);
 
     const int width = qMax(x + wc, m_systemPanel.geometry().right() + 1) + 14;
     const int bottom = qMax(parts.bottom(), m_systemPanel.geometry().bottom()) + 1;
     const int statusHeight = statusBar() ? statusBar()->sizeHint().height() : 0;
     setFixedSize(width, bottom + 16 + statusHeight);
-
-    enableCommands(range(CopyPart + PasteOffset, CopyPart + PasteOffset + Parts - 1), false);
-    enableCommands(range(CopyPart + SwapOffset, CopyPart + SwapOffset + Parts - 1), false);
-    enableCommands({CopyReverb + PasteOffset, CopyChorus + PasteOffset, CopyMasterEffect + PasteOffset}, false);
-    setFilePath(QString());
-}
-
-Cortaly::~Cortaly() = default;
-
-Motif* Cortaly::motif() const
-{
-    return dynamic_cast<Motif*>(m_device);
 }
 
 // --- Commands, menus, tool bar -------------------------------------------------------
@@ -166,21 +147,10 @@ void Cortaly::createCommands()
     createCommand(ResetMix, QStringLiteral("&Reset Mix"), "Ctrl+I", QStringLiteral(":/Cortaly/images/reset.png"));
     createCommand(GmResetMix, QStringLiteral("&GM Reset Mix"), "Ctrl+G", QStringLiteral(":/Cortaly/images/gm.png"));
     createCommand(VoiceCopier, QStringLiteral("&Voice Copier..."));
-    for (int p = 0; p < Parts; ++p) {
-        const QString text = VarArgs::format(QStringLiteral("Part %d"), p + 1);
-        createBlockCommands(CopyPart + p, text, true);
-    }
-    createBlockCommands(CopyReverb, QStringLiteral("&Reverb"));
-    createBlockCommands(CopyChorus, QStringLiteral("&Chorus"));
-    createBlockCommands(CopyMasterEffect, QStringLiteral("&Master"));
-    createEditorCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
-    createCommand(ReadUserVoices, QStringLiteral("Read User &Voices..."));
-    createCommand(ReadMultis, QStringLiteral("Read M&ultis..."));
 }
 
 void Cortaly::createMenu()
 {
-    updateStyleSheets();
     QMenuBar* bar = menuBar();
     QMenu* mix = bar->addMenu(QStringLiteral("&Mix"));
     addCommands(mix, New, 5);
@@ -210,7 +180,7 @@ void Cortaly::createMenu()
     addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
 }
 
-void Cortaly::createToolbar()
+void Cortaly::createToolBar()
 {
     QToolBar* bar = addToolBar(QStringLiteral("Main"));
     bar->setObjectName(QStringLiteral("Main"));
@@ -231,82 +201,48 @@ void Cortaly::createToolbar()
     addCommand(bar, MidiSetup);
 }
 
-void Cortaly::enableCommands(const QList<int>& ids, bool on)
-{
-    for (int id : ids)
-        enableCommand(id, on);
-}
-
 void Cortaly::onCommand(int id)
 {
     // An operation that lets events run takes no second command meanwhile.
     if (m_busy)
         return;
-    Motif* m = motif();
-    switch (id) {
-    case New: newFile(); return;
-    case Open: openFile(); return;
-    case Save: save(); return;
-    case SaveAs: saveAs(); return;
-    case Close: closeFile(); return;
-    case Exit: close(); return;
-    case Refresh: MidiReceive(); return;
-    case ResetMix:
-        if (m && m->isConnected()) {
-            {
-                WaitCursor busy;
-                m->initMix();
-            }
-            MidiReceive();
-        }
-        return;
-    case GmResetMix:
-        if (m && m->isConnected() && m->outPort()) {
-            {
-                // The General MIDI reset ("GM System On").
-                WaitCursor busy;
-                m->outPort()->sendBytes(QByteArray::fromHex("F07E7F0901F7"));
-                m->waitTransmit();
-            }
-            MidiReceive();
-        }
-        return;
-    case VoiceCopier: v2p(); return;
-    case CopySysex: copySysexToClipboard(); return;
-    case SystemSettings: PanelDlg::DoPanel(this, this, QStringLiteral("Mix:System"), 114, m_device); return;
-    case Keyboard: showKeyboard(); return;
-    case ReadUserVoices:
-        readUserVoices(QStringLiteral("VOICES_USER_ALL"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:"), true);
-        return;
-    case ReadMultis:
-        readUserVoices(QStringLiteral("MULTIS"), QStringLiteral("Receive Multis"), QStringLiteral("Select multi banks to receive:"), false);
-        return;
-    case MidiSetup: showMidiSetup(); return;
-    case Autoconnect: autoConnect(); return;
-    case Appearance:
-        if (m_colors.setup(nullptr))
-            updateStyleSheets();
-        return;
-    case About: Application::about(QStringLiteral("Cortaly:Cortaly.png"), this); return;
-    case Manual: ShellOpen(VarArgs::format(QStringLiteral("%s/Cortaly.pdf"), QCoreApplication::applicationDirPath())); return;
-    default: break;
-    }
-    if (id >= CopyPart && id < CopyPart + Parts)
-        copyPart(id - CopyPart);
-    else if (id >= CopyPart + PasteOffset && id < CopyPart + PasteOffset + Parts)
-        pastePart(id - CopyPart - PasteOffset);
-    else if (id >= CopyPart + SwapOffset && id < CopyPart + SwapOffset + Parts)
-        swapPart(id - CopyPart - SwapOffset);
-    else if (effectClipboard(id))
-        copyEffect(id);
-    else if (effectClipboard(id - PasteOffset))
-        pasteEffect(id - PasteOffset);
+    EditorWindow::onCommand(id);
 }
 
-void Cortaly::readUserVoices(const QString& section, const QString& title, const QString& prompt, bool names)
+bool Cortaly::editorCommand(int id)
 {
-    const BankSet set(m_device, section);
-    receiveBanks(set, BankSelectDlg::getBanks(set, title, prompt, this), names);
+    switch (id) {
+    case New: newFile(); return true;
+    case Open: openFile(); return true;
+    case Save: save(); return true;
+    case SaveAs: saveAs(); return true;
+    case Close: closeFile(); return true;
+    case GmResetMix: gmReset(); return true;
+    case VoiceCopier: v2p(); return true;
+    default: break;
+    }
+    return positionCommand(id, CopyPart, Parts, [this](int p) { copyPart(p); }, [this](int p) { pastePart(p); },
+        [this](int p) { swapPart(p); });
+}
+
+void Cortaly::gmReset()
+{
+    Motif* m = motif();
+    if (!m || !m->isConnected() || !m->outPort())
+        return;
+    {
+        // The General MIDI reset ("GM System On").
+        WaitCursor busy;
+        m->outPort()->sendBytes(QByteArray::fromHex("F07E7F0901F7"));
+        m->waitTransmit();
+    }
+    MidiReceive();
+}
+
+bool Cortaly::isWindowKey(const QKeyEvent& event) const
+{
+    const int key = event.key();
+    return (event.modifiers() & Qt::ControlModifier) && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_B);
 }
 
 void Cortaly::keyPressEvent(QKeyEvent* event)
@@ -351,7 +287,7 @@ void Cortaly::onMessage(int id, const QVariant& a, const QVariant& b)
     AbstractPanel* panel = AbstractPanel::fromVariant(a);
     if (id == PanelSelectedMessage && panel) {
         const int idx = panel->index();
-        if (m_partsPanel.panel(idx) == panel) {
+        if (m_tabs.panel(idx) == panel) {
             if (b.toBool()) {
                 m_currentPart = idx;
                 // The on-screen keyboard plays the selected part.
@@ -365,29 +301,8 @@ void Cortaly::onMessage(int id, const QVariant& a, const QVariant& b)
                 m_auxChannel = -1;
             }
         }
-    } else if (id == PanelContextMenuMessage && panel) {
-        const int number = StringToInt(panel->title(), false, 0);
-        if (number >= 1 && number <= Parts && m_partsPanel.panel(number - 1) == panel) {
-            const int copy = CopyPart - 1 + number;
-            QList<QAction*> actions = {command(copy), command(copy + PasteOffset), command(copy + SwapOffset)};
-            static const char* const texts[3] = {"Copy", "Paste", "Swap"};
-            const QKeySequence keys[3] = {QKeySequence(QKeySequence::Copy), QKeySequence(QKeySequence::Paste), QKeySequence(QStringLiteral("Ctrl+B"))};
-            QMenu menu;
-            QStringList kept;
-            for (int i = 0; i < 3; ++i) {
-                kept << actions.at(i)->text();
-                actions.at(i)->setText(QString::fromLatin1(texts[i]));
-                actions.at(i)->setShortcut(keys[i]);
-                menu.addAction(actions.at(i));
-            }
-            menu.exec(QCursor::pos());
-            for (int i = 0; i < 3; ++i) {
-                actions.at(i)->setText(kept.at(i));
-                actions.at(i)->setShortcut(QKeySequence());
-            }
-        }
     }
-    MidiEditorWindow::onMessage(id, a, b);
+    EditorWindow::onMessage(id, a, b);
 }
 
 void Cortaly::OnSysex(Sysex* message, MidiSource source)
@@ -405,15 +320,13 @@ void Cortaly::OnPatchChange(Patch patch, MidiSource source)
     MidiEditorWindow::OnPatchChange(patch, source);
 }
 
-void Cortaly::nextPanel(bool forward)
+int Cortaly::nextPanel(bool forward)
 {
-    const int n = int(m_panels.size());
-    if (n == 0)
-        return;
-    m_panelFocus = m_panelFocus < 0 ? (forward ? 0 : n - 1) : (m_panelFocus + (forward ? 1 : n - 1)) % n;
-    AbstractPanel* panel = m_panels.at(m_panelFocus);
-    panel->setCurrent(m_currentPart);
-    panel->setFocus();
+    // The panel stepped to shows the current part.
+    const int i = EditorWindow::nextPanel(forward);
+    if (i >= 0)
+        panels().at(i)->setCurrent(m_currentPart);
+    return i;
 }
 
 void Cortaly::onBanksReceived()
@@ -430,27 +343,9 @@ void Cortaly::onBanksReceived()
 
 void Cortaly::MidiReceive()
 {
-    MidiEditorWindow::MidiReceive();
-    Motif* m = motif();
-    if (!m || !m->isConnected())
+    // The system panel is read again also when the mix did not come.
+    if (receiveEditBuffer() < NotReceived)
         return;
-    BulkDump dump;
-    bool ok;
-    {
-        WaitCursor busy;
-        ok = m->syncEditBufferRequest(Motif::Multi, dump, Timeout);
-    }
-    if (!ok) {
-        if (!askToSwitch())
-            return;
-        WaitCursor busy;
-        ok = m->syncEditBufferRequest(Motif::Multi, dump, Timeout);
-    }
-    if (ok) {
-        m->strip(&dump);
-        for (int i = 0; i < dump.count(); ++i)
-            OnSysex(dump.at(i), MidiSourceReplay);
-    }
     m_systemPanel.MidiReceive();
     Sleep(500);
 }
@@ -458,16 +353,15 @@ void Cortaly::MidiReceive()
 bool Cortaly::askToSwitch()
 {
     if (m_mixMode == -1) {
+        // The choice is the question.
         if (!songOrPattern())
             return false;
-    } else if (m_confirmModeSwitch) {
-        const QString mode = motif() ? motif()->modeName(m_mixMode) : QString();
-        if (!yesNo(this, VarArgs::format(QStringLiteral("Do you want to switch to %s mode?"), mode), QString()))
-            return false;
+        if (Motif* m = motif())
+            m->setMode(m_mixMode);
+        return true;
     }
-    if (Motif* m = motif())
-        m->setMode(m_mixMode);
-    return true;
+    const QString mode = motif() ? motif()->modeName(m_mixMode) : QString();
+    return switchMode(m_mixMode, VarArgs::format(QStringLiteral("Do you want to switch to %s mode?"), mode));
 }
 
 bool Cortaly::songOrPattern()
@@ -481,15 +375,7 @@ bool Cortaly::songOrPattern()
     return m_mixMode != -1;
 }
 
-// --- Parts and effects ----------------------------------------------------------------
-
-bool Cortaly::requestMix(BulkDump& dump)
-{
-    if (!m_device)
-        return false;
-    WaitCursor busy;
-    return m_device->syncBulkRequest(EditBuffer, dump, Timeout);
-}
+// --- Parts ---------------------------------------------------------------------------
 
 int Cortaly::partChannel(int p)
 {
@@ -499,19 +385,18 @@ int Cortaly::partChannel(int p)
     return v >= 0 && v <= 0x7F ? v : -1;
 }
 
+void Cortaly::keepChannel(MotifSysex& block, int p)
+{
+    const int channel = partChannel(p);
+    if (channel != -1)
+        block.setDataAt(3, channel);
+}
+
 void Cortaly::copyPart(int p)
 {
-    if (p < 0 || p >= Parts)
+    if (p < 0 || p >= Parts || !copyBlocks(m_partClipboard, {partAddress(p)}))
         return;
-    BulkDump dump;
-    if (!requestMix(dump))
-        return;
-    if (!m_partClipboard.copyFrom(dump, {partAddress(p)})) {
-        warning(this, LackingBlock, QString());
-        return;
-    }
-    enableCommands(range(CopyPart + PasteOffset, CopyPart + PasteOffset + Parts - 1));
-    enableCommands(range(CopyPart + SwapOffset, CopyPart + SwapOffset + Parts - 1));
+    enableCommands(pasteAndSwapCommands(CopyPart, Parts));
 }
 
 void Cortaly::pastePart(int p)
@@ -526,9 +411,7 @@ void Cortaly::pastePart(int p)
         m_partClipboard.readdress({partAddress(p)});
         MotifSysex copy = m_partClipboard.block(0);
         // The target part keeps its own receive channel.
-        const int channel = partChannel(p);
-        if (channel != -1)
-            copy.setDataAt(3, channel);
+        keepChannel(copy, p);
         sent = m->bulkTransmitAltered(EditBuffer, &copy, Timeout);
     }
     if (sent)
@@ -537,82 +420,25 @@ void Cortaly::pastePart(int p)
 
 void Cortaly::swapPart(int t)
 {
-    Motif* m = motif();
-    if (!m || t < 0 || t >= Parts || m_partClipboard.isEmpty())
-        return;
     const int s = m_partClipboard.position();
-    if (s < 0 || s >= Parts)
+    if (t < 0 || t >= Parts || s < 0 || s >= Parts)
         return;
-    {
-        WaitCursor busy;
-        BulkDump dump;
-        if (!m->syncBulkRequest(EditBuffer, dump, Timeout))
-            return;
-        std::vector<MotifSysex> list;
-        // Both parts must be there, or the swap would lose one of them.
-        if (!dump.getSysex(partAddress(s)) || !m_partClipboard.swapMessages(dump, {partAddress(t)}, {partAddress(s)}, m_swapBuffer, list)) {
-            warning(this, LackingBlock, QString());
-            return;
-        }
-        // Each part keeps its own receive channel.
-        const int target = partChannel(t);
-        if (target != -1)
-            list[0].setDataAt(3, target);
-        const int source = partChannel(s);
-        if (source != -1)
-            list[1].setDataAt(3, source);
-        m->bulkTransmitAltered(&dump, list.data(), int(list.size()));
-    }
-    MidiReceive();
-}
-
-BlockClipboard* Cortaly::effectClipboard(int copyId)
-{
-    switch (copyId) {
-    case CopyReverb: return &m_reverbClipboard;
-    case CopyChorus: return &m_chorusClipboard;
-    case CopyMasterEffect: return &m_masterEffectClipboard;
-    default: return nullptr;
-    }
-}
-
-void Cortaly::copyEffect(int copyId)
-{
-    BlockClipboard* clip = effectClipboard(copyId);
-    if (!clip)
-        return;
-    BulkDump dump;
-    if (!requestMix(dump))
-        return;
-    if (!clip->copyFrom(dump, {effectAddress(copyId)})) {
-        warning(this, LackingBlock, QString());
-        return;
-    }
-    enableCommand(copyId + PasteOffset, !clip->isEmpty());
-}
-
-void Cortaly::pasteEffect(int copyId)
-{
-    BlockClipboard* clip = effectClipboard(copyId);
-    Motif* m = motif();
-    if (!clip || !m || clip->isEmpty())
-        return;
-    bool sent;
-    {
-        WaitCursor busy;
-        sent = m->bulkTransmitAltered(EditBuffer, clip->data(), Timeout);
-    }
-    if (sent)
+    // Each part keeps its own receive channel.
+    const auto channels = [&](std::vector<MotifSysex>& list) {
+        keepChannel(list[0], t);
+        keepChannel(list[1], s);
+    };
+    if (swapBlocks(m_partClipboard, m_swapBuffer, {partAddress(t)}, {partAddress(s)}, Timeout, channels, true) == BlocksSent)
         MidiReceive();
 }
 
 void Cortaly::soloMuteChanged()
 {
     bool anySolo = false;
-    for (int p = 0; p < m_partsPanel.panelCount(); ++p)
+    for (int p = 0; p < m_tabs.panelCount(); ++p)
         if (MidiCheckBox* solo = page(p)->getCheckBox(QStringLiteral("S")))
             anySolo = anySolo || solo->isChecked();
-    for (int p = 0; p < m_partsPanel.panelCount() && p < Parts; ++p) {
+    for (int p = 0; p < m_tabs.panelCount() && p < Parts; ++p) {
         MidiCheckBox* mute = page(p)->getCheckBox(QStringLiteral("M"));
         MidiCheckBox* solo = page(p)->getCheckBox(QStringLiteral("S"));
         const bool silent = (mute && mute->isChecked()) || (anySolo && !(solo && solo->isChecked()));
@@ -633,7 +459,7 @@ void Cortaly::soloMuteChanged()
 
 void Cortaly::cancelSoloMute()
 {
-    for (int p = 0; p < m_partsPanel.panelCount(); ++p)
+    for (int p = 0; p < m_tabs.panelCount(); ++p)
         for (const char* title : {"M", "S"})
             if (MidiCheckBox* check = page(p)->getCheckBox(QString::fromLatin1(title)))
                 check->setValue(0);
@@ -676,16 +502,9 @@ Patch Cortaly::partPatch(int p) const
     return voice ? voice->patch() : Patch();
 }
 
-void Cortaly::updatePatchEdits()
-{
-    for (int p = 0; p < m_partsPanel.panelCount(); ++p)
-        if (MidiPatchEdit* voice = page(p)->getPatchEdit(QStringLiteral("Voice")))
-            voice->updateDisplay();
-}
-
 void Cortaly::reselectVoices()
 {
-    for (int p = 0; p < m_partsPanel.panelCount(); ++p)
+    for (int p = 0; p < m_tabs.panelCount(); ++p)
         if (MidiPatchEdit* voice = page(p)->getPatchEdit(QStringLiteral("Voice")))
             voice->changePatch(voice->patch(), false);
 }
@@ -723,7 +542,7 @@ bool Cortaly::saveFile(const QString& path)
     cancelSoloMute();
     BulkDump dump;
     QString why;
-    if (!requestMix(dump) || !acceptsFile(dump, why)) {
+    if (!requestEditBuffer(dump, -1, true) || !acceptsFile(dump, why)) {
         error(this, QStringLiteral("Could not receive data to save"), QString());
         return false;
     }
@@ -825,7 +644,7 @@ void Cortaly::openFile(const QString& path)
         return;
     BulkDump dump;
     {
-        BusyScope busy(m_busy);
+        const QScopedValueRollback busy(m_busy, true);
         QCoreApplication::processEvents();
         QFile test(path);
         if (!test.open(QIODevice::ReadOnly)) {
@@ -887,7 +706,7 @@ void Cortaly::openLibrary()
         return;
     auto* task = new Task_TransmitUserPatches(&m_userVoiceLibrary, set, this);
     task->autoDelete();
-    BusyScope busy(m_busy);
+    const QScopedValueRollback busy(m_busy, true);
     task->start(QStringLiteral("Load User Voices"), n, this);
 }
 
@@ -908,7 +727,7 @@ void Cortaly::saveLibrary()
     // mix would be sent into the user memory when this one is opened.
     m_userVoiceLibrary.clear();
     {
-        BusyScope busy(m_busy);
+        const QScopedValueRollback busy(m_busy, true);
         for (const Patch& p : list.patches()) {
             PatchDump* slot = m_userVoiceLibrary.getPatchDump(p);
             if (!slot)

@@ -2,18 +2,14 @@
 
 #include "BlockClipboard.h"
 #include "DocTemplate.h"
-#include "MidiEditorWindow.h"
-#include "Panel.h"
-#include "TabPanel.h"
+#include "EditorMain.h"
+#include "EditorWindow.h"
 #include "VantorelLibrary.h"
 
 #include <QList>
 #include <array>
 
 class BulkDump;
-class MidiCheckBox;
-class MidiCtrl;
-class Motif;
 class QCloseEvent;
 class QKeyEvent;
 
@@ -21,11 +17,18 @@ class QKeyEvent;
 // play, its sixteen parts, its common settings and effects. Mix files hold
 // the edit buffer as the instrument sent it; beside each one a companion
 // "Vantorel Library" keeps the user voices its parts play.
-class Cortaly : public MidiEditorWindow
+//
+// On the common editor window it has no selection panel and no tool
+// buttons but a tool bar, the parts left of the common and system panels,
+// no store, its own receive (the instrument's mix belongs to song or
+// pattern mode, chosen by the user) and files of its own.
+class Cortaly : public EditorWindow
 {
     Q_OBJECT
 
 public:
+    // The program this window is the main window of.
+    static EditorProgram program();
     enum Command {
         New = 0,
         Open = 1,
@@ -59,10 +62,12 @@ public:
     explicit Cortaly(MidiDevice* device, QWidget* parent = nullptr);
     ~Cortaly() override;
 
-    Motif* motif() const;
-    Panel* commonPanel() { return &m_commonPanel; }
+    static EditorTraits mixTraits();
+    // The bulk address of a part's block.
+    static constexpr unsigned int partAddress(int p) { return 0x370000u + 0x100u * unsigned(p); }
+
     Panel* systemPanel() { return &m_systemPanel; }
-    TabPanel* partsPanel() { return &m_partsPanel; }
+    TabPanel* partsPanel() { return &m_tabs; }
     int currentPart() const { return m_currentPart; }
     int mixMode() const { return m_mixMode; }
     QString filePath() const { return m_filePath; }
@@ -74,12 +79,7 @@ public:
     void OnSysex(Sysex* message, MidiSource source) override;
     void OnPatchChange(Patch patch, MidiSource source) override;
     void MidiReceive() override;
-    void initDevice() override {}
-    void nextPanel(bool forward) override;
-    MidiPatchEdit* patchEdit() override { return nullptr; }
-    // Mix files hold the multi edit buffer, whole, and nothing else.
-    int editBufferType() const override { return 4; }
-    QString patchKind() const override { return QStringLiteral("mix"); }
+    int nextPanel(bool forward) override;
     void onBanksReceived() override;
     void onCommand(int id) override;
     void onMessage(int id, const QVariant& a, const QVariant& b) override;
@@ -88,17 +88,14 @@ public:
     void openFile(const QString& path) override;
 
     // Receive and part operations.
-    bool askToSwitch();
+    bool askToSwitch() override;
     bool songOrPattern();
     void copyPart(int p);
     void pastePart(int p);
     void swapPart(int t);
-    void copyEffect(int copyId);
-    void pasteEffect(int copyId);
     void cancelSoloMute();
     void v2p();
     Patch partPatch(int p) const;
-    void updatePatchEdits();
     void reselectVoices();
 
     // Mix files.
@@ -124,26 +121,28 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The part keys work wherever the focus is in the window.
+    bool isWindowKey(const QKeyEvent& event) const override;
     void closeEvent(QCloseEvent* event) override;
 
+    void createCommands() override;
+    void createMenu() override;
+    void createToolBar() override;
+    void layoutPanels() override;
+    bool editorCommand(int id) override;
+
 private:
-    void createCommands();
-    void createMenu();
-    void createToolbar();
-    void enableCommands(const QList<int>& ids, bool on = true);
-    bool requestMix(BulkDump& dump);
-    BlockClipboard* effectClipboard(int copyId);
-    Panel* page(int p) const { return m_partsPanel.panel(p); }
+    Panel* page(int p) const { return m_tabs.panel(p); }
     // The receive channel of a part as the instrument has it, or -1.
     int partChannel(int p);
+    // A part's block keeps the receive channel the instrument gives part p.
+    void keepChannel(MotifSysex& block, int p);
+    void gmReset();
     // Solo and mute: parts that may not sound get volume 0, and their own
     // volume back when they may again.
     void soloMuteChanged();
-    void readUserVoices(const QString& section, const QString& title, const QString& prompt, bool names);
 
-    Panel m_commonPanel;
     Panel m_systemPanel;
-    TabPanel m_partsPanel;
     BlockClipboard m_partClipboard;
     BlockClipboard m_swapBuffer;
     BlockClipboard m_reverbClipboard;
@@ -158,7 +157,6 @@ private:
 
     std::array<bool, Parts> m_silenced{};
     std::array<int, Parts> m_heldVolume{};
-    int m_panelFocus = -1;
     int m_auxChannel = -1;
     // Set while an operation lets events run; commands wait for its end.
     bool m_busy = false;

@@ -42,10 +42,15 @@ EditorTraits Scenara::performanceTraits()
     t.saveTitle = QStringLiteral("Save Performance");
     t.setProgram(QStringLiteral("Scenara"));
     t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isPerformanceBank(bank); };
-    t.setSharedCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
+    t.pageCommandText = QStringLiteral("Part &%d");
+    t.firstPageCommand = CopyPart;
+    t.pagesByTitle = true;
+    t.otherPanelMenusReachBase = true;
+    t.sharedCommands = {CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual};
+    t.initialise = [](Motif* m) { if (m) m->initPerformance(); };
     t.readBanks = {
-        {ReadVoices, QStringLiteral("VOICES_USER_ALL"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")},
-        {ReadPerformances, QStringLiteral("PERFORMANCES"), QStringLiteral("Receive Performances"),
+        {ReadVoices, QStringLiteral("&Voices"), QStringLiteral("VOICES_USER_ALL"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")},
+        {ReadPerformances, QStringLiteral("&Performances"), QStringLiteral("PERFORMANCES"), QStringLiteral("Receive Performances"),
             QStringLiteral("Select performance banks to receive:")},
     };
     return t;
@@ -53,9 +58,9 @@ EditorTraits Scenara::performanceTraits()
 
 Scenara::Scenara(MidiDevice* device, QWidget* parent) : EditorWindow(device, performanceTraits(), parent)
 {
-    addEffectBlock(CopyReverb, 0x300100, &m_reverbClipboard, Timeout, Timeout);
-    addEffectBlock(CopyChorus, 0x300200, &m_chorusClipboard, Timeout, Timeout);
-    addEffectBlock(CopyMasterEffect, 0x301100, &m_masterEffectClipboard, Timeout, Timeout);
+    addEffectBlock(CopyReverb, QStringLiteral("&Reverb"), 0x300100, &m_reverbClipboard, Timeout, Timeout);
+    addEffectBlock(CopyChorus, QStringLiteral("&Chorus"), 0x300200, &m_chorusClipboard, Timeout, Timeout);
+    addEffectBlock(CopyMasterEffect, QStringLiteral("&Master"), 0x301100, &m_masterEffectClipboard, Timeout, Timeout);
     buildWindow();
 }
 
@@ -66,21 +71,10 @@ void Scenara::createCommands()
     createFileCommands();
     createCommand(Initialize, QStringLiteral("&Initialize Performance"), "Ctrl+I", QStringLiteral("core:new.png"));
     createCommand(VoiceCopier, QStringLiteral("&Voice Copier..."));
-    for (int p = 0; p < Parts; ++p) {
-        const QString text = VarArgs::format(QStringLiteral("Part &%d"), p + 1);
-        createBlockCommands(CopyPart + p, text, true);
-    }
-    createBlockCommands(CopyReverb, QStringLiteral("&Reverb"));
-    createBlockCommands(CopyChorus, QStringLiteral("&Chorus"));
-    createBlockCommands(CopyMasterEffect, QStringLiteral("&Master"));
-    createSharedCommands();
-    createCommand(ReadVoices, QStringLiteral("&Voices"));
-    createCommand(ReadPerformances, QStringLiteral("&Performances"));
 }
 
 void Scenara::createMenu()
 {
-    updateStyleSheets();
     QMenuBar* bar = menuBar();
     addCommands(bar->addMenu(QStringLiteral("&Performance")), OpenFromFile, Exit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
@@ -102,20 +96,6 @@ void Scenara::createMenu()
     setup->addSeparator();
     addCommands(setup, QStringLiteral("&Read User Banks"), ReadVoices, ReadPerformances);
     addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
-}
-
-QList<int> Scenara::initiallyDisabled() const
-{
-    QList<int> ids;
-    for (int p = 0; p < Parts; ++p)
-        ids << CopyPart + p + PasteOffset << CopyPart + p + SwapOffset;
-    return ids;
-}
-
-void Scenara::initialise()
-{
-    if (Motif* m = motif())
-        m->initPerformance();
 }
 
 // --- Incoming MIDI -------------------------------------------------------------
@@ -142,49 +122,20 @@ void Scenara::OnPatchChange(Patch patch, MidiSource source)
 
 void Scenara::onBanksReceived()
 {
-    for (int i = 0; i < m_tabs.panelCount(); ++i)
-        if (Panel* page = m_tabs.panel(i))
-            if (MidiPatchEdit* voice = page->getPatchEdit(QStringLiteral("Voice"), 0))
-                voice->updateDisplay();
+    updatePatchEdits();
     Sleep(3000);
     if (Motif* m = motif())
         m->setMode(Motif::PerformanceMode);
 }
 
-// --- Panels and the page menu --------------------------------------------------
+// --- Panels ----------------------------------------------------------------------
 
-int Scenara::pageOf(AbstractPanel* panel) const
+int Scenara::nextPanel(bool forward)
 {
-    if (!panel || m_tabs.indexOf(panel) < 0)
-        return -1;
-    const int part = StringToInt(panel->title(), false, 0);
-    return part >= 1 && part <= Parts ? part : -1;
-}
-
-void Scenara::onMessage(int id, const QVariant& a, const QVariant& b)
-{
-    // A panel that is no part page offers no menu, and the message still
-    // goes on to the framework.
-    if (id == PanelContextMenuMessage && pageOf(AbstractPanel::fromVariant(a)) < 0) {
-        MidiEditorWindow::onMessage(id, a, b);
-        return;
-    }
-    EditorWindow::onMessage(id, a, b);
-}
-
-int Scenara::stepPanel(bool forward)
-{
-    const int n = int(panels().size());
-    if (n == 0)
-        return -1;
-    m_currentPanel = ((m_currentPanel + (forward ? 1 : -1)) % n + n) % n;
-    panels().at(m_currentPanel)->setCurrent(0);
-    return m_currentPanel;
-}
-
-void Scenara::nextPanel(bool forward)
-{
-    stepPanel(forward);
+    const int i = EditorWindow::nextPanel(forward);
+    if (i >= 0)
+        panels().at(i)->setCurrent(0);
+    return i;
 }
 
 // --- Parts ---------------------------------------------------------------------
@@ -193,10 +144,7 @@ void Scenara::copyPart(int p)
 {
     if (p < 0 || p >= Parts || !copyBlocks(m_partClipboard, {partBlock(p)}, Timeout, true))
         return;
-    QList<int> ids;
-    for (int i = 0; i < Parts; ++i)
-        ids << CopyPart + i + PasteOffset << CopyPart + i + SwapOffset;
-    enableCommands(ids);
+    enableCommands(pasteAndSwapCommands(CopyPart, Parts));
 }
 
 void Scenara::pastePart(int p)
@@ -297,4 +245,11 @@ bool Scenara::editorCommand(int id)
     }
     return positionCommand(id, CopyPart, Parts, [this](int p) { copyPart(p); }, [this](int p) { pastePart(p); },
         [this](int p) { swapPart(p); });
+}
+
+int qInitResources_Scenara();
+
+EditorProgram Scenara::program()
+{
+    return EditorProgram::named(QStringLiteral("Scenara"), &qInitResources_Scenara, [](MidiDevice* device) -> MidiEditorWindow* { return new Scenara(device); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorMain.h"
 #include "EditorWindow.h"
 
 #include <functional>
@@ -13,6 +14,8 @@ class Scenara : public EditorWindow
     Q_OBJECT
 
 public:
+    // The program this window is the main window of.
+    static EditorProgram program();
     enum Command {
         VoiceCopier = 11,
         CopyPart = 12,         // 12-15; paste 1012-1015, swap 1512-1515
@@ -45,14 +48,9 @@ public:
 
     void OnSysex(Sysex* message, MidiSource source) override;
     void OnPatchChange(Patch patch, MidiSource source) override;
-    void onMessage(int id, const QVariant& a, const QVariant& b) override;
-    void nextPanel(bool forward) override;
+    // The panel stepped to shows its first item (a part page: part 1).
+    int nextPanel(bool forward) override;
     void onBanksReceived() override;
-
-    // Moves to the next or previous panel of the window, which shows its
-    // first item; gives the panel's index in panels().
-    int stepPanel(bool forward);
-    int currentPanel() const { return m_currentPanel; }
 
     void copyPart(int p);
     void pastePart(int p);
@@ -63,9 +61,8 @@ public:
     // The voice copier command.
     void v2p();
     // Runs the voice copier dialog with part proposed as the destination,
-    // then transferVoice() with Motif::CopyVoiceES as the copy. The copier
-    // is not part of the instrument library yet: until it is wired in here,
-    // this does nothing and the command stays disabled.
+    // then transferVoice() with Motif::CopyVoiceES as the copy. Cancelling
+    // the dialog sends nothing.
     void copyVoice(int part);
     // Everything around a voice copy: keeps the performance, switches to
     // voice mode, selects and fetches the source voice, switches back and
@@ -87,11 +84,7 @@ public slots:
 protected:
     void createCommands() override;
     void createMenu() override;
-    void initialise() override;
     bool editorCommand(int id) override;
-    QList<int> initiallyDisabled() const override;
-    // A part page by the part number its title shows (1 to 4).
-    int pageOf(AbstractPanel* panel) const override;
 
 private:
     void selectPartsTab(int) {}
@@ -101,5 +94,4 @@ private:
     BlockClipboard m_reverbClipboard;
     BlockClipboard m_chorusClipboard;
     BlockClipboard m_masterEffectClipboard;
-    int m_currentPanel = 0;
 };

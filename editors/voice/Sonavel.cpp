@@ -7,10 +7,6 @@
 
 #include <QMenuBar>
 
-namespace {
-
-} // namespace
-
 EditorTraits Sonavel::voiceTraits()
 {
     EditorTraits t;
@@ -30,6 +26,8 @@ EditorTraits Sonavel::voiceTraits()
     t.tabTitle = QStringLiteral("Voice Elements");
     t.pageSection = QStringLiteral("Voice:Elem");
     t.pages = 4;
+    t.pageCommandText = QStringLiteral("Element &%d");
+    t.firstPageCommand = CopyElement;
     t.tabGap = 13;
     t.systemSection = QStringLiteral("Voice:System");
     t.storeBankSet = QStringLiteral("VOICES_USER");
@@ -39,19 +37,20 @@ EditorTraits Sonavel::voiceTraits()
     t.patchKind = QStringLiteral("voice");
     t.setProgram(QStringLiteral("Sonavel"));
     t.isOwnBank = [](Motif* m, unsigned short bank) { return m && m->isVoiceBank(bank); };
-    t.setSharedCommands(CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual);
-    t.readBanks = {{ReadUserVoices, QStringLiteral("VOICES_USER"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")}};
+    t.sharedCommands = {CopySysex, SystemSettings, Keyboard, MidiSetup, Autoconnect, Appearance, About, Manual};
+    t.initialise = [](Motif* m) { if (m) m->initVoice(0x0F00); };
+    t.readBanks = {{ReadUserVoices, QStringLiteral("&Read User Voices..."), QStringLiteral("VOICES_USER"), QStringLiteral("Receive Voices"), QStringLiteral("Select voice banks to receive:")}};
     return t;
 }
 
 Sonavel::Sonavel(MidiDevice* device, QWidget* parent) : EditorWindow(device, voiceTraits(), parent)
 {
-    addEffectBlock(CopyReverb, 0x400100, &m_reverbClipboard);
-    addEffectBlock(CopyChorus, 0x400200, &m_chorusClipboard);
+    addEffectBlock(CopyReverb, QStringLiteral("&Reverb"), 0x400100, &m_reverbClipboard);
+    addEffectBlock(CopyChorus, QStringLiteral("&Chorus"), 0x400200, &m_chorusClipboard);
     // Either insertion effect pastes into either slot.
-    addEffectBlock(CopyInsertA, 0x400300, &m_insertEffectClipboard);
-    addEffectBlock(CopyInsertB, 0x400400, &m_insertEffectClipboard);
-    addEffectBlock(CopyControlSets, 0x400500, &m_controlSetsClipboard);
+    addEffectBlock(CopyInsertA, QStringLiteral("Insert Effect 1"), 0x400300, &m_insertEffectClipboard);
+    addEffectBlock(CopyInsertB, QStringLiteral("Insert Effect 2"), 0x400400, &m_insertEffectClipboard);
+    addEffectBlock(CopyControlSets, QStringLiteral("Control &Sets"), 0x400500, &m_controlSetsClipboard);
     buildWindow();
 }
 
@@ -61,22 +60,10 @@ void Sonavel::createCommands()
 {
     createFileCommands();
     createCommand(Initialize, QStringLiteral("&Initialize Voice"), QKeySequence(QStringLiteral("Ctrl+I")), QStringLiteral("core:new.png"));
-    for (int e = 0; e < 4; ++e) {
-        const QString text = QStringLiteral("Element &%1").arg(e + 1);
-        createBlockCommands(CopyElement + e, text, true);
-    }
-    createBlockCommands(CopyReverb, QStringLiteral("&Reverb"));
-    createBlockCommands(CopyChorus, QStringLiteral("&Chorus"));
-    createBlockCommands(CopyInsertA, QStringLiteral("Insert Effect 1"));
-    createBlockCommands(CopyInsertB, QStringLiteral("Insert Effect 2"));
-    createBlockCommands(CopyControlSets, QStringLiteral("Control &Sets"));
-    createSharedCommands();
-    createCommand(ReadUserVoices, QStringLiteral("&Read User Voices..."));
 }
 
 void Sonavel::createMenu()
 {
-    updateStyleSheets();
     QMenuBar* bar = menuBar();
     addCommands(bar->addMenu(QStringLiteral("&Voice")), OpenFromFile, Exit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
@@ -94,17 +81,6 @@ void Sonavel::createMenu()
     addCommands(bar->addMenu(QStringLiteral("V&iew")), SystemSettings, Keyboard);
     addCommands(bar->addMenu(QStringLiteral("&Setup")), MidiSetup, 77);
     addCommands(bar->addMenu(QStringLiteral("&Help")), About, Manual);
-}
-
-QList<int> Sonavel::initiallyDisabled() const
-{
-    return {1011, 1012, 1013, 1014, 1511, 1512, 1513, 1514};
-}
-
-void Sonavel::initialise()
-{
-    if (Motif* m = motif())
-        m->initVoice(0x0F00);
 }
 
 void Sonavel::initDevice()
@@ -125,10 +101,7 @@ void Sonavel::copyElement(int e)
 {
     if (!copyBlocks(m_elementClipboard, elementBlocks(e), -1, false))
         return;
-    QList<int> ids;
-    for (int i = 0; i < 4; ++i)
-        ids << CopyElement + i + PasteOffset << CopyElement + i + SwapOffset;
-    enableCommands(ids);
+    enableCommands(pasteAndSwapCommands(CopyElement, 4));
 }
 
 bool Sonavel::pasteElementBuffers(BlockClipboard& blocks, int t)
@@ -186,4 +159,11 @@ void Sonavel::OnLoadPanel(Panel* panel)
         return;
     EffectParameterNames::changeTableTexts(m_device, QStringLiteral("CTRL_DEST"), 0x400300, QStringLiteral("InsA"), 4, 16);
     EffectParameterNames::changeTableTexts(m_device, QStringLiteral("CTRL_DEST"), 0x400400, QStringLiteral("InsB"), 20, 16);
+}
+
+int qInitResources_Sonavel();
+
+EditorProgram Sonavel::program()
+{
+    return EditorProgram::named(QStringLiteral("Sonavel"), &qInitResources_Sonavel, [](MidiDevice* device) -> MidiEditorWindow* { return new Sonavel(device); });
 }

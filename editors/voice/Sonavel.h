@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorMain.h"
 #include "EditorWindow.h"
 
 // The voice editor: one normal voice in the voice edit buffer, its common
@@ -9,6 +10,8 @@ class Sonavel : public EditorWindow
     Q_OBJECT
 
 public:
+    // The program this window is the main window of.
+    static EditorProgram program();
     enum Command {
         CopyElement = 11,      // 11-14; paste 1011-1014, swap 1511-1514
         CopyReverb = 61,
@@ -50,9 +53,7 @@ public:
 protected:
     void createCommands() override;
     void createMenu() override;
-    void initialise() override;
     bool editorCommand(int id) override;
-    QList<int> initiallyDisabled() const override;
 
 private:
     static QList<unsigned int> elementBlocks(int e);

@@ -37,18 +37,26 @@ bool AllDigits(const QString& text)
 QString MakeValidFilename(QString& name)
 {
     static const QString bad = QStringLiteral("/\\:*?\"<>|");
+    // A refused character often separates two words ("Dr:Init Drum"): it
+    // becomes one space, so the words do not run together.
     QString out;
     out.reserve(name.size());
+    bool gap = false;
     for (QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || bad.contains(c))
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || bad.contains(c)) {
+            gap = true;
             continue;
+        }
+        if (gap && !out.isEmpty() && !out.back().isSpace() && !c.isSpace())
+            out += u' ';
+        gap = false;
         out += c;
     }
     out = out.trimmed();
     // "." and ".." name folders, not files.
     while (out.startsWith(u'.'))
         out.remove(0, 1);
-    name = out;
+    name = out.trimmed();
     return name;
 }
 

@@ -14,7 +14,8 @@ int StringToInt(const QString& text, bool hex = false, int def = 0);
 // True when text is not empty and holds only the digits 0 to 9.
 bool AllDigits(const QString& text);
 // Removes the characters a file name may not hold (folder separators, the
-// wildcards and the characters that some file systems refuse) and trims.
+// wildcards and the characters that some file systems refuse), leaving one
+// space where one stood between two words, and trims.
 // Changes name in place and gives it.
 QString MakeValidFilename(QString& name);
 QString MakeValidFilename(const QString& name);

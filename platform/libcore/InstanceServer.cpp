@@ -127,9 +127,7 @@ void InstanceServer::setReceiver(const void* owner, std::function<void(const QSt
 {
     m_owner = owner;
     m_receiver = std::move(receiver);
-    const QStringList waiting = std::exchange(m_pending, {});
-    for (const QString& text : waiting)
-        deliver(text);
+    deliverPending();
 }
 
 void InstanceServer::clearReceiver(const void* owner)
@@ -179,14 +177,28 @@ void InstanceServer::readFrom(QLocalSocket* socket)
     socket->read(4);
     const QString text = QString::fromUtf8(socket->read(size));
     socket->setProperty("done", true);
-    deliver(text);
+    // The receiver opens files and talks to the instrument, letting events
+    // run meanwhile; the socket may go away then. So the text is handed on
+    // from the event loop, never from inside the socket's own signal.
+    m_pending << text;
+    QMetaObject::invokeMethod(this, &InstanceServer::deliverPending, Qt::QueuedConnection);
 }
 
-void InstanceServer::deliver(const QString& text)
+void InstanceServer::deliverPending()
 {
-    Q_EMIT received(text);
-    if (m_receiver)
-        m_receiver(text);
-    else
-        m_pending << text;
+    // One text at a time: one that comes while the receiver is still busy
+    // with the one before waits until it returns.
+    if (m_delivering)
+        return;
+    const QPointer<InstanceServer> alive(this);
+    m_delivering = true;
+    while (m_receiver && !m_pending.isEmpty()) {
+        const QString text = m_pending.takeFirst();
+        Q_EMIT received(text);
+        const auto receiver = m_receiver;
+        receiver(text);
+        if (!alive)
+            return;
+    }
+    m_delivering = false;
 }

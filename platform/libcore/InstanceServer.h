@@ -34,8 +34,9 @@ public:
     bool isListening() const;
     QString fullServerName() const;
 
-    // Texts are delivered to the receiver; those that arrive while none is
-    // set wait for it.
+    // Texts are delivered to the receiver from the event loop, one at a time
+    // and in the order they came; those that arrive while none is set, or
+    // while it is still busy with the one before, wait for it.
     void setReceiver(const void* owner, std::function<void(const QString&)> receiver);
     void clearReceiver(const void* owner);
     QStringList pending() const { return m_pending; }
@@ -45,16 +46,18 @@ public:
     static void setCurrent(InstanceServer* server);
 
 Q_SIGNALS:
+    // A text is about to reach the receiver.
     void received(const QString& text);
 
 private:
     void onConnection();
     void readFrom(QLocalSocket* socket);
-    void deliver(const QString& text);
+    void deliverPending();
 
     QString m_program;
     QLocalServer* m_server;
     const void* m_owner = nullptr;
     std::function<void(const QString&)> m_receiver;
     QStringList m_pending;
+    bool m_delivering = false;
 };

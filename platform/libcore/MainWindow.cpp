@@ -4,16 +4,22 @@
 #include "Messages.h"
 #include "Profile.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,7 +40,65 @@ bool endsWithSeparator(const QList<QAction*>& actions)
     return !actions.isEmpty() && actions.last()->isSeparator();
 }
 
+// A field the user types text into: it keeps the keys it edits with.
+bool isTextField(const QWidget* w)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(w)) {
+        // A spin box's field shows a number: the window's keys win there.
+        if (line->isReadOnly() || qobject_cast<const QAbstractSpinBox*>(line->parentWidget()))
+            return false;
+        const auto* combo = qobject_cast<const QComboBox*>(line->parentWidget());
+        return !combo || combo->isEditable();
+    }
+    if (const auto* text = qobject_cast<const QTextEdit*>(w))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return !plain->isReadOnly();
+    return false;
+}
+
+QKeySequence sequenceOf(const QKeyEvent& event)
+{
+    // Keypad keys match the shortcuts of the main keys, as Qt matches them;
+    // Shift+Tab arrives as Backtab.
+    Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    int key = event.key();
+    if (key == Qt::Key_Backtab) {
+        key = Qt::Key_Tab;
+        mods |= Qt::ShiftModifier;
+    }
+    return QKeySequence(QKeyCombination(mods, Qt::Key(key)));
+}
+
 } // namespace
+
+// Sees the key events of every widget of one window before the widget does.
+class WindowKeyRouter : public QObject
+{
+public:
+    explicit WindowKeyRouter(MainWindow* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+    ~WindowKeyRouter() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || m_busy)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        // Once per key, where it starts: at the focus widget of this window.
+        if (!w || w == m_window || w->window() != m_window || w != QApplication::focusWidget())
+            return false;
+        m_busy = true;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool taken = type == QEvent::ShortcutOverride ? m_window->routeShortcutOverride(w, key) : m_window->routeKeyPress(w, key);
+        m_busy = false;
+        return taken;
+    }
+
+private:
+    MainWindow* m_window;
+    bool m_busy = false;
+};
 
 MainWindow::MainWindow(const QSize& size, const QSize& minimumSize, QWidget* parent) : QMainWindow(parent)
 {
@@ -46,6 +110,7 @@ MainWindow::MainWindow(const QSize& size, const QSize& minimumSize, QWidget* par
         if (m_autoUpdate && isVisible())
             updateUi();
     });
+    new WindowKeyRouter(this);
 }
 
 MainWindow::~MainWindow()
@@ -72,6 +137,13 @@ QAction* MainWindow::createCommand(int id, const QString& text, const QKeySequen
     action->setText(text);
     action->setShortcut(key);
     action->setIcon(picture.isEmpty() ? QIcon() : QIcon(picture));
+    return action;
+}
+
+QAction* MainWindow::createCommand(int id, const QString& text, QKeySequence::StandardKey key, const QString& picture)
+{
+    QAction* action = createCommand(id, text, QKeySequence(key), picture);
+    action->setShortcuts(key);
     return action;
 }
 
@@ -442,6 +514,70 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && m_autoUpdate && isActiveWindow())
         updateUi();
+}
+
+bool MainWindow::isWindowKey(const QKeyEvent&) const
+{
+    return false;
+}
+
+QAction* MainWindow::actionForKey(const QKeyEvent& event) const
+{
+    const QKeySequence key = sequenceOf(event);
+    for (QAction* a : actions()) {
+        if (!a->isEnabled() || !a->isVisible())
+            continue;
+        for (const QKeySequence& s : a->shortcuts())
+            if (s == key)
+                return a;
+    }
+    return nullptr;
+}
+
+// A text field asked whether it edits with a key: it accepts the override.
+static bool textFieldWants(QWidget* field, const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Return ends the typing (a rename in place, a name), Escape cancels it.
+        return true;
+    default: break;
+    }
+    QKeyEvent probe(QEvent::ShortcutOverride, event.key(), event.modifiers(), event.text(), event.isAutoRepeat(), event.count());
+    probe.ignore();
+    QCoreApplication::sendEvent(field, &probe);
+    return probe.isAccepted();
+}
+
+bool MainWindow::routeShortcutOverride(QWidget* focus, QKeyEvent* event)
+{
+    // The command states follow the selection only on a timer and on
+    // focus changes: a key pressed just after a click must see them now.
+    if (m_autoUpdate)
+        updateUi();
+    if (!isWindowKey(*event) && !actionForKey(*event))
+        return false;
+    if (isTextField(focus) && textFieldWants(focus, *event)) {
+        // Overridden: the key goes to the field as a key press.
+        event->accept();
+        return true;
+    }
+    // Not overridden: the window's shortcut takes the key, or, for a window
+    // key, the key press comes to the window (routeKeyPress).
+    event->ignore();
+    return true;
+}
+
+bool MainWindow::routeKeyPress(QWidget* focus, QKeyEvent* event)
+{
+    if (!isWindowKey(*event) || (isTextField(focus) && textFieldWants(focus, *event)))
+        return false;
+    QCoreApplication::sendEvent(this, event);
+    return true;
 }
 
 bool MainWindow::acceptsDroppedFile(const QString& path) const

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -34,6 +35,8 @@ public:
     // text, key and picture of its action.
     QAction* createCommand(int id, const QString& text, const QKeySequence& key = QKeySequence(),
                            const QString& picture = QString());
+    // A standard key: every key the platform binds to it works.
+    QAction* createCommand(int id, const QString& text, QKeySequence::StandardKey key, const QString& picture = QString());
     // A key text, translated by the window before it becomes a key sequence.
     QAction* createCommand(int id, const QString& text, const char* key, const QString& picture = QString());
     QAction* command(int id) const;
@@ -129,8 +132,19 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // Whether a dropped file is taken; the base takes every local file.
     virtual bool acceptsDroppedFile(const QString& path) const;
+    // Keys that the window's own keyPressEvent handles wherever the focus is
+    // in the window, as it handles its commands' keys. The base takes none.
+    virtual bool isWindowKey(const QKeyEvent& event) const;
 
 private:
+    friend class WindowKeyRouter;
+    // The window's keys win over the focus widget's use of them, except
+    // where a text field edits with them; the command states are refreshed
+    // first, so a key acts on the selection made a moment before.
+    bool routeShortcutOverride(QWidget* focus, QKeyEvent* event);
+    bool routeKeyPress(QWidget* focus, QKeyEvent* event);
+    // An enabled action of the window whose shortcut is that key.
+    QAction* actionForKey(const QKeyEvent& event) const;
     void dispatch(int id);
     void watchMenu(QMenu* menu);
     void fillMRU(QMenu* menu);

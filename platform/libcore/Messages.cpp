@@ -29,12 +29,18 @@ QString titleOr(const QString& title)
     return app.isEmpty() ? QStringLiteral("Velmora") : app;
 }
 
+bool& dialogsOffscreen()
+{
+    static bool on = false;
+    return on;
+}
+
 // Without a hook on the offscreen platform nobody can answer a dialog: a
 // test that forgot its hook would hang until it times out. Such questions
 // get the harmless answer (no, cancel) and a warning on the console.
 bool unattended()
 {
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
+    return !dialogsOffscreen() && QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 bool ask(const ModalQuestion& q, ModalAnswer& a)
@@ -139,6 +145,11 @@ QString ModalQuestion::kindName() const
 void ModalHook::set(Function h)
 {
     hook() = std::move(h);
+}
+
+void ModalHook::setDialogsOffscreen(bool on)
+{
+    dialogsOffscreen() = on;
 }
 
 bool ModalHook::isSet()

@@ -70,6 +70,10 @@ public:
     // Installs the hook (an empty function removes it).
     static void set(Function hook);
     static bool isSet();
+    // On the offscreen platform a question without a hook gets the harmless
+    // answer at once (nobody could answer it). A program that answers the
+    // real dialogs itself there (the window pictures do) turns that off.
+    static void setDialogsOffscreen(bool on);
     // Answers through the hook; false when none is installed.
     static bool answer(const ModalQuestion& question, ModalAnswer& answer);
 

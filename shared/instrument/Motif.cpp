@@ -312,9 +312,10 @@ void Motif::bulkTransmit(unsigned int bankCode, BulkDump* dump)
 {
     if (!dump)
         return;
+    const int n = dump->count();
+    Transmission transmission(this, n + 2, wireTimeUs(*dump, 2));
     sendBulkBuffer(0x0E0000 + bankCode, nullptr);
     waitTransmit();
-    const int n = dump->count();
     for (int i = 0; i < n; ++i) {
         sendSysex(dump->at(i));
         waitTransmit();
@@ -344,7 +345,9 @@ void Motif::toEditBuffer(PatchDump* dump)
 void Motif::storeAllPatches()
 {
     sendBulkBuffer(0x110000, nullptr);
-    Sleep(StoreWait);
+    // The instrument writes its memory meanwhile (the command's own wire
+    // time falls within the wait); windows keep painting.
+    Clock::instance().waitFor(StoreWait, [] { return false; });
 }
 
 void Motif::initVoice(unsigned int bankCode)
@@ -458,12 +461,18 @@ void Motif::patchChange(Patch patch, int n)
             return;
         MotifSysex change;
         change.prepareParameterChange(MasterProgramParam, patch.program());
-        m_outPort->sendSysex(change);
+        if (m_outPort->sendSysex(change)) {
+            noteSent(change.size());
+            waitTransmit();
+        }
         return;
     }
     if (isMultiBank(patch.bank())) {
-        if (m_outPort && m_outPort->isOpen())
-            m_outPort->sendShort(MidiMessage::songSelect(patch.program()));
+        const MidiMessage select = MidiMessage::songSelect(patch.program());
+        if (m_outPort && m_outPort->isOpen() && m_outPort->sendShort(select)) {
+            noteSent(select.toBytes().size());
+            waitTransmit();
+        }
         return;
     }
     MidiDevice::patchChange(patch, n);

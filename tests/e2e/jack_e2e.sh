@@ -46,7 +46,12 @@ export JACK_DEFAULT_SERVER="$server"
 export JACK_NO_AUDIO_RESERVATION=1
 export QT_QPA_PLATFORM=offscreen
 
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+# Synchronous mode: each cycle waits for every client. In the default
+# asynchronous mode a client that the machine schedules late misses the
+# cycle, and the MIDI events of that cycle are gone (JACK's MIDI buffers
+# live one cycle): the server's log then shows "XRun: client = ... was not
+# finished" and a reply lacks a block.
+jackd --no-realtime --sync -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
 if ! timeout 15 jack_wait -s "$server" -w -t 10 >/dev/null 2>&1; then
     cat "$work/jackd.log" >&2

@@ -41,6 +41,9 @@ protected:
         window.reset();
         BankSelectDlg::setAnswerer({});
     }
+    // The instrument found nothing wrong in what it received (an unpaced
+    // send overruns its input, for one).
+    void TearDown() override { EXPECT_TRUE(rig.emulator.errors.isEmpty()) << rig.emulator.errors.join(u'\n').toStdString(); }
 
     // Builds the window, shows it and lets its start-up run.
     Quorvel* start()

@@ -19,6 +19,24 @@ void PrintTo(const QByteArray& bytes, std::ostream* os);
 QByteArray hexBytes(const char* hex);
 QString hexText(const QByteArray& bytes);
 
+// Microseconds messages take on a 5-pin MIDI cable (31,250 baud, 10 bits a
+// byte: 320 a byte), the device's default link.
+constexpr qint64 cableUs(qint64 bytes)
+{
+    return bytes * 320;
+}
+inline qint64 cableUs(const QByteArray& message)
+{
+    return cableUs(message.size());
+}
+inline qint64 cableUs(const QList<QByteArray>& messages)
+{
+    qint64 us = 0;
+    for (const QByteArray& m : messages)
+        us += cableUs(m);
+    return us;
+}
+
 // An output port that keeps what was sent and hands each message to an
 // optional responder (an emulated instrument).
 class RecordingOutPort : public MidiOutPort

@@ -57,8 +57,8 @@ int main(int argc, char** argv)
     MoEmulator emulator(model);
     emulator.attach(in.get(), out.get());
     emulator.setScheduler(
-        [](int ms, std::function<void()> job) { QTimer::singleShot(ms, Qt::PreciseTimer, qApp, std::move(job)); },
-        [] { return Clock::instance().now(); });
+        [](qint64 us, std::function<void()> job) { QTimer::singleShot(int((us + 999) / 1000), Qt::PreciseTimer, qApp, std::move(job)); },
+        [] { return Clock::instance().nowUs(); });
     if (parser.isSet(QStringLiteral("cable")))
         emulator.setWireRate(MoEmulator::CableRate);
     emulator.setLatency(parser.value(QStringLiteral("latency")).toInt());

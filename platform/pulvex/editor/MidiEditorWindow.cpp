@@ -14,6 +14,7 @@
 #include "TabPanel.h"
 #include "VarArgs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -24,6 +25,15 @@ MidiEditorWindow::MidiEditorWindow(MidiDevice* device, QWidget* parent) : MainWi
 {
     if (m_device)
         m_device->addClient(this);
+    // Moving between the panels from the keyboard; no menu shows these.
+    const auto panelKey = [this](const QList<QKeySequence>& keys, bool forward) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, forward] { focusPanel(nextPanel(forward)); });
+    };
+    panelKey({QKeySequence(Qt::CTRL | Qt::Key_Tab)}, true);
+    panelKey({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}, false);
 }
 
 MidiEditorWindow::~MidiEditorWindow()
@@ -182,6 +192,31 @@ int MidiEditorWindow::receiveBanks(const BankSet& banks, const QList<unsigned sh
     }
     onBanksReceived();
     return read;
+}
+
+int MidiEditorWindow::nextPanel(bool forward)
+{
+    const int n = int(m_panels.size());
+    if (n == 0)
+        return -1;
+    m_currentPanel = ((m_currentPanel + (forward ? 1 : -1)) % n + n) % n;
+    return m_currentPanel;
+}
+
+void MidiEditorWindow::focusPanel(int i)
+{
+    if (i < 0 || i >= m_panels.size())
+        return;
+    QWidget* area = m_panels.at(i);
+    if (auto* tabs = qobject_cast<TabPanel*>(area))
+        if (QWidget* page = tabs->panel(qMax(0, tabs->selectedPage())))
+            area = page;
+    for (QWidget* w : area->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void MidiEditorWindow::copySysexToClipboard()

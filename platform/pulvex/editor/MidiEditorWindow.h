@@ -56,7 +56,14 @@ public:
     virtual MidiPatchEdit* patchEdit() { return nullptr; }
     // After receiveBanks() has read the banks.
     virtual void onBanksReceived() {}
-    virtual void nextPanel(bool forward) { (void)forward; }
+    // Makes the next (or previous) panel of the panel list the current one
+    // and gives its index, -1 without panels. Ctrl+Tab and Ctrl+Shift+Tab
+    // run it and put the keyboard focus into that panel.
+    virtual int nextPanel(bool forward);
+    int currentPanel() const { return m_currentPanel; }
+    // Gives the keyboard focus to the first control of panel i that takes
+    // it (of a tab panel's selected page, else of its first page).
+    void focusPanel(int i);
 
     // Reads an editor file (raw SysEx: the edit buffer's bulk header,
     // blocks and footer) and sends it to the instrument, then re-reads the
@@ -115,6 +122,7 @@ protected:
     bool m_confirmModeSwitch = true;
 
 private:
+    int m_currentPanel = 0;
     QByteArray m_lastSysex;
     QLabel* m_connection = nullptr;
     QPointer<KeyboardDlg> m_keyboard;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSet>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -379,6 +380,12 @@ MidiCtrl* Panel::createControl(const QDomElement& e, QWidget* parent)
                    PanelLayout::hexField(e.attribute(QStringLiteral("part")), m_index, -1), e.attribute(QStringLiteral("key")));
         m->setUse(PanelLayout::flag(e, QStringLiteral("use")));
         m->setText(title);
+        if (!m->key().isEmpty()) {
+            // The key toggles the switch wherever the focus is in its window,
+            // while the switch is shown and usable.
+            auto* shortcut = new QShortcut(QKeySequence(m->key()), m, m, &MidiCheckBox::toggle, Qt::WindowShortcut);
+            m->setToolTip(tr("%1 switches it on and off").arg(shortcut->key().toString(QKeySequence::NativeText)));
+        }
         c = m;
     } else if (tag == QLatin1String("patch")) {
         auto* m = new MidiPatchEdit(this, e.attribute(QStringLiteral("banks")), parent);

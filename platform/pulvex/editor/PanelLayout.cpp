@@ -117,14 +117,23 @@ QString PanelLayout::effectKey(int typeValue)
     return QStringLiteral("%1%2").arg(msb, 2, 16, QLatin1Char('0')).arg(lsb, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-QList<QDomElement> PanelLayout::expandedChildren(const QDomDocument& doc, const QDomElement& e)
+QList<PanelLayout::Item> PanelLayout::expandedItems(const QDomDocument& doc, const QDomElement& e)
 {
-    QList<QDomElement> out;
-    expand(doc, e, out, 0);
+    QList<Item> out;
+    int scopes = 0;
+    expand(doc, e, out, 0, scopes, 0);
     return out;
 }
 
-void PanelLayout::expand(const QDomDocument& doc, const QDomElement& e, QList<QDomElement>& out, int depth)
+QList<QDomElement> PanelLayout::expandedChildren(const QDomDocument& doc, const QDomElement& e)
+{
+    QList<QDomElement> out;
+    for (const Item& item : expandedItems(doc, e))
+        out.append(item.element);
+    return out;
+}
+
+void PanelLayout::expand(const QDomDocument& doc, const QDomElement& e, QList<Item>& out, int scope, int& scopes, int depth)
 {
     // Templates nest three levels in the instrument's files; a deeper chain
     // can only be a loop.
@@ -134,9 +143,9 @@ void PanelLayout::expand(const QDomDocument& doc, const QDomElement& e, QList<QD
         if (c.tagName() == QLatin1String("include")) {
             const QDomElement t = findTemplate(doc, c.attribute(QStringLiteral("template")));
             if (!t.isNull())
-                expand(doc, t, out, depth + 1);
+                expand(doc, t, out, ++scopes, scopes, depth + 1);
         } else {
-            out.append(c);
+            out.append({c, scope});
         }
     }
 }

@@ -40,11 +40,20 @@ public:
     // The key of an effect type held as one value MSB × 128 + LSB.
     static QString effectKey(int typeValue);
 
+    // One child of an expanded section or template, with the inclusion it
+    // stands in: 0 for the section's own children, and a number of its own
+    // for each inclusion of a template (one template included twice gives
+    // two), so that what a header starts can end with its inclusion.
+    struct Item {
+        QDomElement element;
+        int scope = 0;
+    };
     // The children of a section or template with every "include" replaced by
     // the template's content, recursively (a template that includes itself
     // ends the recursion).
+    static QList<Item> expandedItems(const QDomDocument& doc, const QDomElement& e);
     static QList<QDomElement> expandedChildren(const QDomDocument& doc, const QDomElement& e);
 
 private:
-    static void expand(const QDomDocument& doc, const QDomElement& e, QList<QDomElement>& out, int depth);
+    static void expand(const QDomDocument& doc, const QDomElement& e, QList<Item>& out, int scope, int& scopes, int depth);
 };

@@ -52,6 +52,7 @@ void BulkDump::sendToSynth(MidiDevice* device) const
     if (!device)
         return;
     const int n = count();
+    MidiDevice::Transmission transmission(device, n, device->wireTimeUs(*this));
     for (int i = 0; i < n; ++i) {
         device->sendSysex(m_messages.at(i));
         device->waitTransmit();

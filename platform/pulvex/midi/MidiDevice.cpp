@@ -178,10 +178,10 @@ bool MidiDevice::sendSysex(Sysex* message)
 {
     if (!message || message->isEmpty() || !m_outPort || !m_outPort->isOpen())
         return false;
+    waitForLink();
     if (!m_outPort->sendSysex(*message))
         return false;
-    m_lastSentSize = message->size();
-    m_bytesSent += message->size();
+    noteSent(message->size());
     return true;
 }
 
@@ -190,21 +190,91 @@ bool MidiDevice::sendShort(const MidiMessage& message)
     if (!m_outPort || !m_outPort->isOpen())
         return false;
     const QByteArray bytes = message.toBytes();
-    if (bytes.isEmpty() || !m_outPort->sendBytes(bytes))
+    if (bytes.isEmpty())
         return false;
-    m_lastSentSize = int(bytes.size());
-    m_bytesSent += bytes.size();
+    waitForLink();
+    if (!m_outPort->sendBytes(bytes))
+        return false;
+    noteSent(bytes.size());
     return true;
+}
+
+namespace {
+// A wake-up a little late leaves the link idle for a moment; up to this much
+// lateness the next message is reckoned from where the link would have been
+// free, so that the idle moments do not add up over a long send. At most
+// this much (about 3 bytes on a cable) waits in the interface's buffer.
+constexpr qint64 LateWakeUpUs = 1000;
+} // namespace
+
+void MidiDevice::noteSent(qint64 bytes)
+{
+    m_bytesSent += bytes;
+    const Clock& clock = Clock::instance();
+    if (&clock != m_pacingClock) {
+        m_pacingClock = &clock;
+        m_lineFreeUs = 0;
+    }
+    const qint64 wire = m_pacing.wireTimeUs(bytes);
+    if (wire <= 0)
+        return;
+    const qint64 now = clock.nowUs();
+    const qint64 start = m_lineFreeUs >= now - LateWakeUpUs ? m_lineFreeUs : now;
+    m_lineFreeUs = start + wire;
+}
+
+qint64 MidiDevice::transmitPendingUs() const
+{
+    const Clock& clock = Clock::instance();
+    if (&clock != m_pacingClock)
+        return 0;
+    return qMax<qint64>(0, m_lineFreeUs - clock.nowUs());
+}
+
+void MidiDevice::waitForLink()
+{
+    if (transmitPendingUs() > 0)
+        Clock::instance().waitUntilUs(m_lineFreeUs, [] { return false; });
 }
 
 void MidiDevice::waitTransmit()
 {
-    int ms = m_transmitDelay;
-    if (m_cableRate > 0)
-        ms += int((qint64(m_lastSentSize) * 1000 + m_cableRate - 1) / m_cableRate);
-    m_lastSentSize = 0;
-    if (ms > 0)
-        Clock::instance().sleep(ms);
+    if (m_transmitDepth > 0 && m_monitor) {
+        m_transmitSent = qMin(m_transmitSent + 1, m_transmitMessages);
+        m_monitor->messageSent(m_transmitSent, m_transmitMessages);
+    }
+    waitForLink();
+}
+
+qint64 MidiDevice::wireTimeUs(const BulkDump& dump, int framingMessages) const
+{
+    qint64 us = 0;
+    for (const Sysex* m : dump.messages())
+        us += m_pacing.wireTimeUs(m->size());
+    // An empty bulk dump (header, footer) is 12 bytes.
+    return us + framingMessages * m_pacing.wireTimeUs(12);
+}
+
+MidiDevice::Transmission::Transmission(MidiDevice* device, int messages, qint64 wireUs) : m_device(device), m_outer(false)
+{
+    if (!m_device)
+        return;
+    m_outer = m_device->m_transmitDepth++ == 0;
+    if (!m_outer)
+        return;
+    m_device->m_transmitMessages = messages;
+    m_device->m_transmitSent = 0;
+    if (m_device->m_monitor)
+        m_device->m_monitor->transmitStarted(messages, wireUs);
+}
+
+MidiDevice::Transmission::~Transmission()
+{
+    if (!m_device)
+        return;
+    --m_device->m_transmitDepth;
+    if (m_outer && m_device->m_monitor)
+        m_device->m_monitor->transmitFinished();
 }
 
 bool MidiDevice::isOwnMessage(const Sysex* message) const
@@ -349,9 +419,11 @@ void MidiDevice::patchChange(Patch patch, int channel)
     if (!patch.isValid())
         return;
     const int ch = channel < 0 ? m_rcvChannel : channel;
-    sendShort(MidiMessage::controlChange(ch, 0, patch.msb()));
-    sendShort(MidiMessage::controlChange(ch, 32, patch.lsb()));
-    sendShort(MidiMessage::programChange(ch, patch.program()));
+    for (const MidiMessage& m : {MidiMessage::controlChange(ch, 0, patch.msb()), MidiMessage::controlChange(ch, 32, patch.lsb()),
+             MidiMessage::programChange(ch, patch.program())}) {
+        sendShort(m);
+        waitTransmit();
+    }
 }
 
 void MidiDevice::idRequest()
@@ -359,13 +431,14 @@ void MidiDevice::idRequest()
     if (!m_outPort || !m_outPort->isOpen())
         return;
     static const QByteArray request = QByteArray::fromHex("F07E7F0601F7");
+    waitForLink();
     if (m_outPort->sendBytes(request))
-        m_bytesSent += request.size();
+        noteSent(request.size());
 }
 
 bool MidiDevice::syncIdRequest(int ms)
 {
-    if (!isConnected())
+    if (!isConnected() || isTransmitting())
         return false;
     m_idPending = true;
     m_idAnswered = false;
@@ -388,14 +461,14 @@ void MidiDevice::paramChange(const MidiParam& param, int value)
 {
     std::unique_ptr<Sysex> m(createSysex());
     m->prepareParameterChange(param, value);
-    if (!m->isEmpty())
-        sendSysex(m.get());
+    if (!m->isEmpty() && sendSysex(m.get()))
+        waitTransmit();
 }
 
 bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
 {
     dump.clear();
-    if (!isConnected() || m_bulkCollector)
+    if (!isConnected() || m_bulkCollector || isTransmitting())
         return false;
     BulkCollector collector;
     collector.dump = &dump;
@@ -417,7 +490,7 @@ bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
 
 int MidiDevice::syncParamRequest(const MidiParam& param, int ms)
 {
-    if (!isConnected() || m_paramCollector || !param.hasAddress())
+    if (!isConnected() || m_paramCollector || !param.hasAddress() || isTransmitting())
         return -1;
     ParamCollector collector;
     collector.param = param;

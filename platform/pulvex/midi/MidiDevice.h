@@ -8,6 +8,7 @@
 #include "MidiParam.h"
 #include "MidiPort.h"
 #include "Patch.h"
+#include "TransmitPacing.h"
 
 #include <QDomDocument>
 #include <QList>
@@ -17,6 +18,7 @@
 #include <memory>
 
 class BulkDump;
+class Clock;
 class MidiPortManager;
 class PatchDump;
 class Sysex;
@@ -85,18 +87,57 @@ public:
     void addClient(MidiClient* client);
     void removeClient(MidiClient* client);
 
-    // Sending.
+    // Sending. Every message sent occupies the link for its wire time at the
+    // pacing in use; a send waits while the link is still busy with earlier
+    // messages, and waitTransmit() waits until the last one has gone out.
     bool sendSysex(Sysex* message);
     bool sendShort(const MidiMessage& message);
-    // Waits until the instrument can take the next message after one sent.
+    // Waits until the instrument can take the next message after one sent:
+    // until the link has carried everything sent so far. The wait keeps the
+    // event loop turning (Clock), so windows repaint meanwhile.
     virtual void waitTransmit();
-    // Milliseconds waitTransmit() leaves between messages, plus the time
-    // the last message takes on the wire at cableRate() bytes a second
-    // (0: no wire time).
-    void setTransmitDelay(int ms) { m_transmitDelay = ms; }
-    int transmitDelay() const { return m_transmitDelay; }
-    void setCableRate(int bytesPerSecond) { m_cableRate = bytesPerSecond; }
-    int cableRate() const { return m_cableRate; }
+    // Bytes put on the output port by other means than sendSysex() and
+    // sendShort() (directly on the port): they occupy the link all the same.
+    void noteSent(qint64 bytes);
+    void setPacing(const TransmitPacing& pacing) { m_pacing = pacing; }
+    TransmitPacing pacing() const { return m_pacing; }
+    // Microseconds until the link has carried what was sent (0: idle).
+    qint64 transmitPendingUs() const;
+    // Microseconds the messages of a dump take at the pacing in use, with
+    // framingMessages empty bulk dumps (header, footer) around them.
+    qint64 wireTimeUs(const BulkDump& dump, int framingMessages = 0) const;
+
+    // A send of several messages that belong together (a patch: header,
+    // blocks, footer). While one runs, the device starts no synchronous
+    // request (an event handled during a wait must not put a request into the
+    // middle of a transfer), and the transmit monitor follows its progress.
+    class Transmission
+    {
+    public:
+        Transmission(MidiDevice* device, int messages, qint64 wireUs);
+        ~Transmission();
+        Transmission(const Transmission&) = delete;
+        Transmission& operator=(const Transmission&) = delete;
+
+    private:
+        MidiDevice* m_device;
+        bool m_outer;
+    };
+    bool isTransmitting() const { return m_transmitDepth > 0; }
+
+    // Told of every transmission, so that a long one can show its progress.
+    class TransmitMonitor
+    {
+    public:
+        virtual ~TransmitMonitor() = default;
+        // wireUs: the transmission's time at the pacing in use.
+        virtual void transmitStarted(int messages, qint64 wireUs) = 0;
+        virtual void messageSent(int sent, int messages) = 0;
+        virtual void transmitFinished() = 0;
+    };
+    // Not owned; null removes it.
+    void setTransmitMonitor(TransmitMonitor* monitor) { m_monitor = monitor; }
+    TransmitMonitor* transmitMonitor() const { return m_monitor; }
 
     // Synchronous requests. syncBulkRequest sends through bulkRequest() and
     // collects the reply (header, blocks, footer, in arrival order) into the
@@ -212,9 +253,16 @@ private:
     QDomDocument m_xml;
     QList<MidiClient*> m_clients;
     QMap<unsigned int, QString> m_userNames;
-    int m_transmitDelay = 0;
-    int m_cableRate = 0;
-    int m_lastSentSize = 0;
+    void waitForLink();
+
+    TransmitPacing m_pacing;
+    // When the link will have carried everything sent, on m_pacingClock's scale.
+    qint64 m_lineFreeUs = 0;
+    const Clock* m_pacingClock = nullptr;
+    int m_transmitDepth = 0;
+    int m_transmitMessages = 0;
+    int m_transmitSent = 0;
+    TransmitMonitor* m_monitor = nullptr;
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
     int m_bankMsb = 0;

@@ -54,6 +54,9 @@ public:
     using MidiPort::MidiPort;
     void setListener(MidiInputListener* listener) { m_listener = listener; }
     MidiInputListener* listener() const { return m_listener; }
+    // While a message is handed to the listener: when its last byte reached
+    // the port, in microseconds on the Clock's scale; -1 when not known.
+    virtual qint64 messageTimeUs() const { return -1; }
 
 protected:
     MidiInputListener* m_listener = nullptr;

@@ -1,6 +1,7 @@
 #include "MidiPortManager.h"
 #include "MidiDevice.h"
 #include "Profile.h"
+#include "TransmitPacing.h"
 
 const QString MidiPortManager::ProfileSection = QStringLiteral("MIDI");
 
@@ -72,5 +73,7 @@ void MidiPortManager::saveToProfile() const
 
 bool MidiPortManager::openFromProfile()
 {
+    if (m_device)
+        m_device->setPacing(TransmitPacing::fromProfile());
     return open(readProfileString(ProfileSection, QStringLiteral("InPort")), readProfileString(ProfileSection, QStringLiteral("OutPort")));
 }

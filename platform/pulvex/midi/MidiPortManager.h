@@ -36,8 +36,9 @@ public:
 
     // Profile section "MIDI", keys "InPort" and "OutPort".
     void saveToProfile() const;
-    // Opens the ports named in the profile; false (device not connected,
-    // with the reason) when none are named or they cannot be opened.
+    // Gives the device the link kept in the profile (TransmitPacing) and
+    // opens the ports named there; false (device not connected, with the
+    // reason) when none are named or they cannot be opened.
     bool openFromProfile();
 
     static const QString ProfileSection;

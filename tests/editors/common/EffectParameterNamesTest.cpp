@@ -117,7 +117,9 @@ TEST(EffectParameterNames, NothingChangesWithoutReplySectionOrTable)
     f.types.clear(); // no reply
     EffectParameterNames::changeTableTexts(&f.motif, QStringLiteral("CTRL_DEST"), 0x400300, QStringLiteral("InsA"), 4, 16);
     EXPECT_EQ(f.row(4), QStringLiteral("InsA-Reverb Time"));
-    EXPECT_EQ(time.clock.now(), 500);
+    // The third request goes out once the two before it have crossed the
+    // cable; then its time-out runs whole.
+    EXPECT_EQ(time.clock.nowUs(), 2 * cableUs(9) + 500 * 1000);
 
     f.types[0x400300] = hexBytes("02 00");
     EffectParameterNames::changeTableTexts(&f.motif, QStringLiteral("NO_TABLE"), 0x400300, QStringLiteral("InsA"), 4, 16);
@@ -127,11 +129,4 @@ TEST(EffectParameterNames, NothingChangesWithoutReplySectionOrTable)
     f.types[0x400300] = hexBytes("0A 00");
     EffectParameterNames::changeTableTexts(&f.motif, QStringLiteral("CTRL_DEST"), 0x400300, QStringLiteral("InsA"), 4, 16);
     EXPECT_EQ(f.row(8), QStringLiteral("InsA-Five"));
-}
-
-TEST(EffectParameterNames, KeyOfAType)
-{
-    EXPECT_EQ(EffectParameterNames::effectKey((0x01 << 7) | 0x00), QStringLiteral("0100"));
-    EXPECT_EQ(EffectParameterNames::effectKey((0x0A << 7) | 0x50), QStringLiteral("0A50"));
-    EXPECT_EQ(EffectParameterNames::effectKey(0), QStringLiteral("0000"));
 }

@@ -539,10 +539,18 @@ TEST_F(TambrelTest, KeyOperationsWhenTheInstrumentIsSilent)
     const QByteArray kept = window->keyClipboard().block(0).bytes();
     mo.injectFault(MoEmulator::Fault::NoReply, 0, true);
     selectNow(40);
-    qint64 start = time.clock.now();
+    qint64 start = time.clock.nowUs();
     trigger(Tambrel::PasteKey);
-    EXPECT_EQ(time.clock.now() - start, 3000 + 3500 + 350 + 3500 + 350);
+    const qint64 took = time.clock.nowUs() - start;
     QList<QByteArray> sent = wire();
+    // The time-outs and the mode switches' 350 ms, and the cable time of
+    // every message that is not a request (a request's own time runs
+    // within its time-out).
+    qint64 onWire = 0;
+    for (const QByteArray& m : sent)
+        if (m != request(0x2F00))
+            onWire += cableUs(m);
+    EXPECT_EQ(took, (3000 + 3500 + 350 + 3500 + 350) * 1000 + onWire);
     EXPECT_EQ(sent.first(), request(0x2F00));
     EXPECT_EQ(sent.at(1), request(0x2F00));
     start = time.clock.now();
@@ -685,7 +693,9 @@ TEST_F(TambrelTest, SaveAndOpenAFile)
     wire();
     trigger(Tambrel::SaveToFile);
     EXPECT_EQ(wire(), QList<QByteArray>{request(0x2F00)});
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral("Init Drum"))) << proposed.toStdString();
+    // Category and name stay two words ("Dr Init Drum", not "DrInit Drum").
+    const QString category = window->selectionPanel()->getEdit(QStringLiteral("Cat"))->text();
+    EXPECT_EQ(proposed, category + QStringLiteral(" Init Drum"));
     EXPECT_FALSE(proposed.contains(QLatin1Char(':')));
     EXPECT_TRUE(filter.contains(QStringLiteral("*.drm")));
     QFile file(path);

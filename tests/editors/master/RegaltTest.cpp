@@ -335,7 +335,8 @@ TEST_F(RegaltTest, ReceiveRefusedSwitchesToMasterModeAndAsksOnlyWhenConfirmation
         Questions questions;
         questions.answer = [&](const ModalQuestion&) { return ModalAnswer(c.answer); };
         mo.injectFault(MoEmulator::Fault::NoReply, 0, c.persistent);
-        const qint64 start = time.clock.now();
+        const qint64 start = time.clock.nowUs();
+        const QList<QByteArray> reply = framed(EditBuffer, mo.slot(EditBuffer));
         run(Regalt::Receive);
         EXPECT_EQ(wire(), c.traffic);
         mo.clearFault();
@@ -346,8 +347,12 @@ TEST_F(RegaltTest, ReceiveRefusedSwitchesToMasterModeAndAsksOnlyWhenConfirmation
         EXPECT_EQ(window->masterName() == QStringLiteral("Grand  Ma"), c.shown);
         // A second refusal leaves the selector where it was.
         EXPECT_EQ(window->selectedPatch(), Patch(static_cast<unsigned short>(0x7F7F), 9));
-        const int waited = c.traffic.size() == 1 ? 2000 : c.shown ? 2350 : 4350;
-        EXPECT_EQ(time.clock.now() - start, waited);
+        // The time-outs and the mode switch's 350 ms, the mode change on the
+        // cable, and a reply with its request.
+        const qint64 waited = c.traffic.size() == 1 ? 2000 * 1000
+            : c.shown                                ? 2350 * 1000 + cableUs(ModeMaster) + cableUs(request(EditBuffer)) + cableUs(reply)
+                                                     : 4350 * 1000 + cableUs(ModeMaster);
+        EXPECT_EQ(time.clock.nowUs() - start, waited);
         // Clear what the case showed for the next one.
         mo.setSlot(EditBuffer, [&] {
             QList<QByteArray> b;
@@ -856,10 +861,10 @@ TEST_F(RegaltTest, ReadUserBanksRedrawsTheSelectorsAndSetsMasterModeAgain)
 
 TEST_F(RegaltTest, BanksReceivedWaitsThenSetsMasterMode)
 {
-    const qint64 start = time.clock.now();
+    const qint64 start = time.clock.nowUs();
     window->onBanksReceived();
     EXPECT_EQ(wire(), QList<QByteArray>{ModeMaster});
-    EXPECT_EQ(time.clock.now() - start, 3350);
+    EXPECT_EQ(time.clock.nowUs() - start, 3350 * 1000 + cableUs(ModeMaster));
     EXPECT_EQ(mo.mode(), 4);
 }
 

@@ -278,10 +278,14 @@ TEST_F(ScenaraTest, ReceiveRefusedSwitchesToPerformanceModeOnce)
             return ModalAnswer(c.answer ? 1 : 0);
         });
         mo.injectFault(MoEmulator::Fault::NoReply, 0, c.refusals > 1);
-        const qint64 start = now();
+        const qint64 start = time.clock.nowUs();
+        const QList<QByteArray> reply = framed(0x4F00, performance());
         window->MidiReceive();
         EXPECT_EQ(wire(), c.traffic);
-        EXPECT_EQ(now() - start, c.waited);
+        // The time-outs and the mode switch's 350 ms, the mode change on the
+        // cable, and a reply with its request.
+        const qint64 onWire = (c.traffic.size() > 1 ? cableUs(modeChange(1)) : 0) + (c.shown ? cableUs(request(0x4F00)) + cableUs(reply) : 0);
+        EXPECT_EQ(time.clock.nowUs() - start, c.waited * 1000 + onWire);
         EXPECT_EQ(asked, c.confirm ? QStringList{"Do you want to switch to Performance mode?"} : QStringList());
         EXPECT_EQ(window->selectionPanel()->getStringEdit(QStringLiteral("Name"))->text().startsWith(QLatin1String("Init Perf")), c.shown);
         mo.clearFault();
@@ -485,12 +489,12 @@ TEST_F(ScenaraTest, PageMenuOffersThePartsCommandsUnderShortNames)
 TEST_F(ScenaraTest, SteppingPanelsShowsTheFirstPage)
 {
     window->tabPanel()->selectPage(2);
-    EXPECT_EQ(window->stepPanel(true), 1);
-    EXPECT_EQ(window->stepPanel(true), 2);
+    EXPECT_EQ(window->nextPanel(true), 1);
+    EXPECT_EQ(window->nextPanel(true), 2);
     EXPECT_EQ(window->tabPanel()->selectedPage(), 0);
     window->tabPanel()->selectPage(3);
-    EXPECT_EQ(window->stepPanel(true), 0);
-    EXPECT_EQ(window->stepPanel(false), 2);
+    EXPECT_EQ(window->nextPanel(true), 0);
+    EXPECT_EQ(window->nextPanel(false), 2);
     EXPECT_EQ(window->tabPanel()->selectedPage(), 0);
     window->nextPanel(true);
     EXPECT_EQ(window->currentPanel(), 0);
@@ -527,10 +531,10 @@ TEST_F(ScenaraTest, PatchChangesOfOtherKindsLeaveThePerformanceAlone)
 
 TEST_F(ScenaraTest, BanksReceivedSetPerformanceModeAfterThreeSeconds)
 {
-    const qint64 start = now();
+    const qint64 start = time.clock.nowUs();
     window->onBanksReceived();
     EXPECT_EQ(wire(), QList<QByteArray>{modeChange(1)});
-    EXPECT_EQ(now() - start, 3000 + 350);
+    EXPECT_EQ(time.clock.nowUs() - start, (3000 + 350) * 1000 + cableUs(modeChange(1)));
     EXPECT_EQ(mo.mode(), 1);
 }
 

@@ -139,11 +139,13 @@ TEST(Helpers, TextAndFileNameFunctions)
     EXPECT_EQ(ChangeExtension(QStringLiteral("x.tar.gz"), QStringLiteral(".zip")), QStringLiteral("x.tar.zip"));
     EXPECT_EQ(ChangeExtension(QString(), QStringLiteral("txt")), QString());
 
-    EXPECT_EQ(MakeValidFilename(QStringLiteral(" Pad:Warm/Pad?* ")), QStringLiteral("PadWarmPad"));
+    EXPECT_EQ(MakeValidFilename(QStringLiteral(" Pad:Warm/Pad?* ")), QStringLiteral("Pad Warm Pad"));
+    EXPECT_EQ(MakeValidFilename(QStringLiteral("Dr:Init Drum")), QStringLiteral("Dr Init Drum"));
+    EXPECT_EQ(MakeValidFilename(QStringLiteral("Ap: Grand")), QStringLiteral("Ap Grand"));
     EXPECT_EQ(MakeValidFilename(QStringLiteral("../etc")), QStringLiteral("etc"));
     QString inPlace = QStringLiteral("A<B>");
     MakeValidFilename(inPlace);
-    EXPECT_EQ(inPlace, QStringLiteral("AB"));
+    EXPECT_EQ(inPlace, QStringLiteral("A B"));
 
     EXPECT_EQ(StringToInt(QStringLiteral("12"), false, 0), 12);
     EXPECT_EQ(StringToInt(QStringLiteral("Part"), false, 0), 0);

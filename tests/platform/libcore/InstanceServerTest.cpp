@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -167,6 +168,75 @@ TEST(InstanceServer, TextsWaitForTheWindowAndReachOnInstanceData)
     ASSERT_TRUE(processUntil([&] { return !server->pending().isEmpty(); }));
     delete server;
     EXPECT_EQ(InstanceServer::current(), nullptr);
+}
+
+// Opening a handed-over file lets events run (a question, a request to the
+// instrument waiting for its reply), as the editors do; whileOpening is what
+// happens meanwhile.
+class BusyOpeningWindow : public MainWindow
+{
+public:
+    void openFile(const QString& path) override
+    {
+        ++depth;
+        deepest = qMax(deepest, depth);
+        opened << path;
+        if (whileOpening)
+            whileOpening(path);
+        processUntil([] { return false; }, 100);
+        --depth;
+    }
+    std::function<void(const QString&)> whileOpening;
+    QStringList opened;
+    int depth = 0;
+    int deepest = 0;
+};
+
+// A second start as another process makes it: it connects first, then
+// writes its text and goes, so the text arrives on a socket the server
+// already holds.
+void handOverLate(const QString& program, const QString& text)
+{
+    QLocalSocket socket;
+    socket.connectToServer(InstanceServer::serverName(program));
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    processUntil([] { return false; }, 20);
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(text.toUtf8().size()), frame.data());
+    socket.write(frame + text.toUtf8());
+    ASSERT_TRUE(socket.waitForBytesWritten(1000));
+    socket.disconnectFromServer();
+}
+
+TEST(InstanceServer, TakesHandOversInARowWhileOpeningLetsEventsRun)
+{
+    const QString program = uniqueProgram("busy");
+    auto* server = new InstanceServer(program);
+    ASSERT_TRUE(server->listen());
+    InstanceServer::setCurrent(server);
+    {
+        BusyOpeningWindow window;
+        window.show();
+        ASSERT_TRUE(processUntil([&] { return window.isLoaded(); }));
+        const QStringList files{QStringLiteral("/tmp/one.voi"), QStringLiteral("/tmp/two.voi"), QStringLiteral("/tmp/three.voi"),
+            QStringLiteral("/tmp/four.voi"), QStringLiteral("/tmp/five.voi")};
+        // Three one after the other, each once the one before is open; the
+        // third brings two more while the window is still busy with it.
+        window.whileOpening = [&](const QString& path) {
+            if (path == files[2]) {
+                handOverLate(program, files[3]);
+                handOverLate(program, files[4]);
+            }
+        };
+        for (int i = 0; i < 3; ++i) {
+            handOverLate(program, files[i]);
+            ASSERT_TRUE(processUntil([&] { return window.opened.contains(files[i]) && window.depth == 0; }, 3000)) << qPrintable(files[i]);
+        }
+        ASSERT_TRUE(processUntil([&] { return window.opened.size() >= 5 && window.depth == 0; }, 3000));
+        EXPECT_EQ(window.opened, files) << "every hand-over is opened, in the order they came";
+        EXPECT_EQ(window.deepest, 1) << "a hand-over that comes while the window is busy waits until it is done";
+    }
+    delete server;
 }
 
 TEST(InstanceServer, PassToInstanceMakesARelativePathAbsolute)

@@ -4,7 +4,11 @@
 #include "Messages.h"
 #include "TestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(Messages, QuestionsReachTheHookWithTextFirstAndTitleSecond)
@@ -66,6 +70,26 @@ TEST(Messages, WithoutAHookTheOffscreenAnswerIsTheHarmlessOne)
     EXPECT_FALSE(yesNo(nullptr, QStringLiteral("Delete everything?")));
     EXPECT_EQ(promptSave(nullptr, QStringLiteral("x")), 0);
     EXPECT_EQ(PromptFileOpen(nullptr, QStringLiteral("Voice Files (*.voi);;"), QStringLiteral("Load Voice")), QString());
+}
+
+// A program that shows the real dialogs offscreen (the window pictures)
+// gets them: here the real question box, answered Yes by a click.
+TEST(Messages, RealDialogsOffscreenWhenAskedFor)
+{
+    ASSERT_FALSE(ModalHook::isSet());
+    ModalHook::setDialogsOffscreen(true);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    const bool answer = yesNo(nullptr, QStringLiteral("Delete everything?"));
+    ModalHook::setDialogsOffscreen(false);
+    EXPECT_EQ(shown, QStringLiteral("Delete everything?"));
+    EXPECT_TRUE(answer);
+    EXPECT_FALSE(yesNo(nullptr, QStringLiteral("Delete everything?")));
 }
 
 struct FilterCase {

@@ -206,13 +206,143 @@ TEST(MidiDevice, ParamRequestGivesTheValue)
     };
     EXPECT_EQ(w.device.syncParamRequest(MidiParam(0x00000A), 500), 5);
     EXPECT_EQ(w.device.syncParamRequest(MidiParam(0x00000B), 500), -1);
-    EXPECT_EQ(time.clock.now(), 500);
+    // The second request goes out once the first has crossed the cable,
+    // then its time-out runs whole.
+    EXPECT_EQ(time.clock.nowUs(), cableUs(9) + 500 * 1000);
 }
 
 TEST(MidiDevice, PatchChangeSendsBankSelectAndProgram)
 {
+    VirtualTime time;
     Wired w;
     w.device.setRcvChannel(2);
     w.device.patchChange(Patch(0x3F08, 5));
     EXPECT_EQ(w.out.sent, (QList<QByteArray>{hexBytes("B2 00 3F"), hexBytes("B2 20 08"), hexBytes("C2 05")}));
+    // Each waits for the one before on the cable.
+    EXPECT_EQ(time.clock.nowUs(), cableUs(3 + 3 + 2));
+}
+
+// --- Pacing ---------------------------------------------------------------------
+
+TEST(MidiDevice, TheWaitAfterEachMessageIsItsTimeOnTheLink)
+{
+    // A header, a name block, a parameter change, a program change.
+    const QList<QByteArray> messages = {bulk(0x0E0800, ""), bulk(0x407000, "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11"),
+        hexBytes("F0 43 10 7F 00 40 70 00 41 F7"), hexBytes("C0 05")};
+    struct Case {
+        const char* name;
+        TransmitPacing pacing;
+        std::function<qint64(const QByteArray&)> wait;
+    } cases[] = {
+        // 31,250 baud, 10 bits a byte.
+        {"cable", TransmitPacing::cable(), [](const QByteArray& m) { return qint64(m.size()) * 320; }},
+        {"USB", TransmitPacing::usb(), [](const QByteArray&) { return qint64(0); }},
+        {"delay", TransmitPacing::delay(7), [](const QByteArray&) { return qint64(7000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime time;
+        Wired w;
+        w.device.setPacing(c.pacing);
+        for (const QByteArray& m : messages) {
+            const qint64 start = time.clock.nowUs();
+            if (m.at(0) == char(0xF0)) {
+                MotifSysex sysex = MotifSysex::fromBytes(m);
+                ASSERT_TRUE(w.device.sendSysex(&sysex));
+            } else {
+                ASSERT_TRUE(w.device.sendShort(MidiMessage::fromBytes(m)));
+            }
+            w.device.waitTransmit();
+            EXPECT_EQ(time.clock.nowUs() - start, c.wait(m)) << hexText(m).toStdString();
+            EXPECT_EQ(w.device.transmitPendingUs(), 0);
+        }
+        EXPECT_EQ(w.out.sent, messages);
+        // A dump's time on the link, with its header and footer.
+        BulkDump dump;
+        for (const QByteArray& m : messages.mid(1, 2))
+            dump.append(new MotifSysex(MotifSysex::fromBytes(m)));
+        EXPECT_EQ(w.device.wireTimeUs(dump, 2), c.wait(messages.at(0)) * 2 + c.wait(messages.at(1)) + c.wait(messages.at(2)));
+    }
+}
+
+TEST(MidiDevice, ASendWaitsWhileTheLinkIsBusyAndLongSendsLoseNoTime)
+{
+    VirtualTime time;
+    Wired w;
+    QList<qint64> sentAt;
+    w.out.responder = [&](const QByteArray&) { sentAt << time.clock.nowUs(); };
+    // Parameter changes sent one after another, nobody waiting between
+    // them: each leaves only when the one before has crossed the cable.
+    const QByteArray change = hexBytes("F0 43 10 7F 00 40 70 00 41 F7");
+    for (int i = 0; i < 3; ++i) {
+        MotifSysex m = MotifSysex::fromBytes(change);
+        w.device.sendSysex(&m);
+    }
+    EXPECT_EQ(sentAt, (QList<qint64>{0, cableUs(10), 2 * cableUs(10)}));
+    EXPECT_EQ(w.device.transmitPendingUs(), cableUs(10));
+
+    // A patch of many messages takes its wire time and not a microsecond
+    // more: the waits do not round up message by message.
+    w.device.waitTransmit();
+    BulkDump dump;
+    for (int i = 0; i < 200; ++i)
+        dump.append(new MotifSysex(MotifSysex::fromBytes(bulk(0x410000 + 0x100 * unsigned(i % 4), "01 02 03 04 05 06 07"))));
+    const qint64 start = time.clock.nowUs();
+    dump.sendToSynth(&w.device);
+    EXPECT_EQ(time.clock.nowUs() - start, cableUs(dump.toBytes().size()));
+}
+
+TEST(MidiDevice, NoRequestStartsInsideATransmission)
+{
+    VirtualTime time;
+    Wired w;
+    w.out.responder = [&](const QByteArray& sent) {
+        if (sent == hexBytes("F0 43 30 7F 00 00 00 0A F7"))
+            w.in.inject(hexBytes("F0 43 10 7F 00 00 00 0A 05 F7"));
+    };
+    BulkDump dump;
+    for (int i = 0; i < 10; ++i)
+        dump.append(new MotifSysex(MotifSysex::fromBytes(bulk(0x410000, "01 02 03 04 05 06 07"))));
+    // Something that runs during the send's waits (a timer, a message from
+    // the instrument) asks the instrument for a parameter.
+    int value = 0;
+    BulkDump reply;
+    bool bulkAnswered = true;
+    time.clock.scheduleIn(10, [&] {
+        value = w.device.syncParamRequest(MidiParam(0x00000A), 500);
+        bulkAnswered = w.device.syncBulkRequest(0x0F00, reply, 500);
+    });
+    dump.sendToSynth(&w.device);
+    EXPECT_EQ(value, -1);
+    EXPECT_FALSE(bulkAnswered);
+    // Only the dump went out, whole and in order, and no time-out ran.
+    EXPECT_EQ(w.out.sent.size(), 10);
+    EXPECT_EQ(time.clock.nowUs(), cableUs(dump.toBytes().size()));
+    EXPECT_FALSE(w.device.isTransmitting());
+    // Afterwards the same request works.
+    EXPECT_EQ(w.device.syncParamRequest(MidiParam(0x00000A), 500), 5);
+}
+
+TEST(MidiDevice, TheTransmitMonitorFollowsEachTransmissionOnce)
+{
+    VirtualTime time;
+    Wired w;
+    struct Monitor : MidiDevice::TransmitMonitor {
+        QStringList events;
+        void transmitStarted(int messages, qint64 wireUs) override { events << QStringLiteral("start %1 %2").arg(messages).arg(wireUs); }
+        void messageSent(int sent, int messages) override { events << QStringLiteral("%1/%2").arg(sent).arg(messages); }
+        void transmitFinished() override { events << QStringLiteral("end"); }
+    } monitor;
+    w.device.setTransmitMonitor(&monitor);
+    BulkDump dump;
+    dump.append(new MotifSysex(MotifSysex::fromBytes(bulk(0x0E0F00, ""))));
+    dump.append(new MotifSysex(MotifSysex::fromBytes(bulk(0x400000, "01 02 03"))));
+    dump.append(new MotifSysex(MotifSysex::fromBytes(bulk(0x0F0F00, ""))));
+    dump.sendToSynth(&w.device);
+    EXPECT_EQ(monitor.events, (QStringList{QStringLiteral("start 3 %1").arg(cableUs(12 + 15 + 12)), "1/3", "2/3", "3/3", "end"}));
+    // A single message outside a transmission is no news to the monitor.
+    monitor.events.clear();
+    w.device.paramChange(MidiParam(0x400000, 1, false, false), 5);
+    EXPECT_TRUE(monitor.events.isEmpty());
+    w.device.setTransmitMonitor(nullptr);
 }

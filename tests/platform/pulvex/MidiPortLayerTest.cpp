@@ -5,12 +5,15 @@
 #include "LoopbackBackend.h"
 #include "MidiDevice.h"
 #include "MidiPortManager.h"
+#include "MidiSetupDlg.h"
 #include "Profile.h"
 #include "QueuedMidiInPort.h"
 #include "RtMidiBackend.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QSpinBox>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
@@ -215,4 +218,56 @@ TEST(RtMidiBackend, ASystemThatCannotStartIsReportedNotThrown)
     EXPECT_FALSE(device.isConnected());
     EXPECT_TRUE(device.connectionError().startsWith(QStringLiteral("No MIDI system"))) << device.connectionError().toStdString();
     EXPECT_FALSE(backend.createVirtualOutput(QStringLiteral("x"))->isOpen());
+}
+
+TEST(MidiSetupDlg, OffersTheLinkAndKeepsItInTheProfile)
+{
+    LoopbackBackend backend;
+    backend.addCable(QStringLiteral("MO Port1"));
+    MidiDevice device(QStringLiteral("test"), 1);
+    MidiPortManager ports(&device, &backend);
+    device.setPortManager(&ports);
+    // A device starts on the cable, the one rate every link carries.
+    EXPECT_EQ(device.pacing().mode(), TransmitPacing::Cable);
+    struct Case {
+        int choice;
+        int delay;
+        TransmitPacing expected;
+    } cases[] = {
+        {1, 10, TransmitPacing::usb()},
+        {2, 25, TransmitPacing::delay(25)},
+        {0, 25, TransmitPacing(TransmitPacing::Cable, 25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        {
+            MidiSetupDlg dlg(&device);
+            ASSERT_EQ(dlg.linkBox()->count(), 3);
+            EXPECT_EQ(dlg.linkBox()->itemText(0), QStringLiteral("MIDI cable (31,250 baud)"));
+            EXPECT_EQ(dlg.linkBox()->itemText(1), QStringLiteral("USB, full speed"));
+            EXPECT_EQ(dlg.linkBox()->itemText(2), QStringLiteral("Delay between messages"));
+            dlg.inputBox()->setCurrentText(QStringLiteral("MO Port1"));
+            dlg.outputBox()->setCurrentText(QStringLiteral("MO Port1"));
+            dlg.linkBox()->setCurrentIndex(c.choice);
+            // The milliseconds count for the delay only.
+            EXPECT_EQ(dlg.delayBox()->isEnabled(), c.choice == 2);
+            dlg.delayBox()->setValue(c.delay);
+            dlg.accept();
+        }
+        EXPECT_EQ(device.pacing(), c.expected);
+        // The next start of the program takes the link from the profile,
+        // and the dialog shows it.
+        MidiDevice next(QStringLiteral("test"), 1);
+        MidiPortManager nextPorts(&next, &backend);
+        next.setPortManager(&nextPorts);
+        EXPECT_TRUE(nextPorts.openFromProfile());
+        EXPECT_EQ(next.pacing(), c.expected);
+        MidiSetupDlg shown(&next);
+        EXPECT_EQ(shown.linkBox()->currentIndex(), c.choice);
+        EXPECT_EQ(shown.delayBox()->value(), c.delay);
+    }
+    EXPECT_EQ(readProfileInt(MidiPortManager::ProfileSection, QStringLiteral("Link"), -1), 0);
+    // A value no version wrote falls back to the cable.
+    writeProfileInt(MidiPortManager::ProfileSection, QStringLiteral("Link"), 7);
+    EXPECT_EQ(TransmitPacing::fromProfile().mode(), TransmitPacing::Cable);
 }

@@ -493,6 +493,9 @@ TEST_F(PanelTest, ModalSystemDialogAndHelpers)
     EXPECT_EQ(PanelLayout::number(QStringLiteral("0xB6")), 0xB6);
     EXPECT_EQ(PanelLayout::number(QStringLiteral("-64")), -64);
     EXPECT_EQ(PanelLayout::effectKey(1 * 128 + 0x43), QStringLiteral("0143"));
+    EXPECT_EQ(PanelLayout::effectKey((0x01 << 7) | 0x00), QStringLiteral("0100"));
+    EXPECT_EQ(PanelLayout::effectKey((0x0A << 7) | 0x50), QStringLiteral("0A50"));
+    EXPECT_EQ(PanelLayout::effectKey(0), QStringLiteral("0000"));
 }
 
 TEST_F(PanelTest, ToolButtonsBankChoosersAndColours)
@@ -543,3 +546,25 @@ TEST_F(PanelTest, ToolButtonsBankChoosersAndColours)
 }
 
 } // namespace
+
+TEST(PanelLayoutTest, IncludesExpandInPlaceEachInItsOwnScope)
+{
+    QDomDocument doc;
+    ASSERT_TRUE(bool(doc.setContent(QStringLiteral(R"(<Device>
+      <template name="A"><edit title="a1"/><include template="B"/><edit title="a2"/></template>
+      <template name="B"><edit title="b"/></template>
+      <template name="Loop"><edit title="l"/><include template="Loop"/></template>
+      <section name="S"><edit title="s1"/><include template="A"/><include template="B"/><include template="Missing"/><edit title="s2"/></section>
+      <section name="L"><include template="Loop"/></section>
+    </Device>)"))));
+    QStringList seen;
+    for (const PanelLayout::Item& item : PanelLayout::expandedItems(doc, PanelLayout::findSection(doc, QStringLiteral("S"))))
+        seen << item.element.attribute(QStringLiteral("title")) + u'@' + QString::number(item.scope);
+    // B stands twice, in two scopes of its own; A goes on in its scope after B.
+    EXPECT_EQ(seen, (QStringList{"s1@0", "a1@1", "b@2", "a2@1", "b@3", "s2@0"}));
+    EXPECT_EQ(PanelLayout::expandedChildren(doc, PanelLayout::findSection(doc, QStringLiteral("S"))).size(), 6);
+    // A template that includes itself ends.
+    const QList<PanelLayout::Item> loop = PanelLayout::expandedItems(doc, PanelLayout::findSection(doc, QStringLiteral("L")));
+    EXPECT_GT(loop.size(), 1);
+    EXPECT_LT(loop.size(), 20);
+}

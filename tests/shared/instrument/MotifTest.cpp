@@ -136,7 +136,8 @@ TEST(MotifModes, ModeChangesAreSentAndGivenTime)
 
     motif.setModeByType(4);
     EXPECT_EQ(out.sent, QList<QByteArray>{hexBytes("F0 43 10 7F 00 0A 00 01 03 F7")});
-    EXPECT_EQ(time.clock.now(), 350);
+    // The change crosses the cable, then the instrument is given 350 ms.
+    EXPECT_EQ(time.clock.nowUs(), cableUs(10) + 350 * 1000);
     EXPECT_EQ(motif.mode(), 3);
 
     out.sent.clear();

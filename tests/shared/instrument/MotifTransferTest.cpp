@@ -55,6 +55,7 @@ protected:
         return out;
     }
     qint64 now() const { return time.clock.now(); }
+    qint64 nowUs() const { return time.clock.nowUs(); }
 
     VirtualTime time;
     Motif motif;
@@ -84,12 +85,15 @@ TEST_F(MotifTransfer, IdentityNamesTheModelAndRefusesOtherDevices)
         motif.setModel(QString());
         mo.setModel(c.model);
         mo.injectFault(c.fault);
-        const qint64 start = now();
+        motif.waitTransmit();
+        const qint64 start = nowUs();
         EXPECT_EQ(motif.syncIdRequest(1000), c.accepted);
         EXPECT_EQ(motif.model(), QString::fromLatin1(c.name));
         EXPECT_EQ(wire(), QList<QByteArray>{hexBytes("F0 7E 7F 06 01 F7")});
-        // A refused or missing reply costs the whole time-out, no more.
-        EXPECT_EQ(now() - start, c.accepted ? 0 : 1000);
+        // An accepted reply ends the wait once request and reply have
+        // crossed the cables; a refused or missing one costs the whole
+        // time-out, no more.
+        EXPECT_EQ(nowUs() - start, c.accepted ? cableUs(6) + cableUs(MoEmulator::identityReply(c.model)) : 1000 * 1000);
     }
     EXPECT_EQ(client.otherSysex, 0);
 }
@@ -166,9 +170,9 @@ TEST_F(MotifTransfer, PatchRequestsNameTheSlot)
 TEST_F(MotifTransfer, PatchRequestOfAMixVoiceSwitchesToSongModeAndAsksNothing)
 {
     BulkDump dump;
-    const qint64 start = now();
+    const qint64 start = nowUs();
     EXPECT_FALSE(motif.syncPatchRequest(Patch(0x3F3C, 2), dump, true));
-    EXPECT_EQ(now() - start, Motif::ModeSwitchWait);
+    EXPECT_EQ(nowUs() - start, cableUs(10) + Motif::ModeSwitchWait * 1000);
     EXPECT_EQ(wire(), QList<QByteArray>{hexBytes("F0 43 10 7F 00 0A 00 01 03 F7")});
     EXPECT_EQ(mo.mode(), 3);
     // Patches without a bank code send nothing at all.
@@ -181,6 +185,9 @@ TEST_F(MotifTransfer, PatchRequestOfAMixVoiceSwitchesToSongModeAndAsksNothing)
 
 TEST_F(MotifTransfer, StoreEditBufferIntoUserSlot)
 {
+    // A fixed delay between messages is for links faster than a cable.
+    mo.setWireRate(0);
+    motif.setPacing(TransmitPacing::delay(5));
     // The edit buffer differs from the initial voice.
     motif.paramChange(MidiParam(0x407000, 1, false, false), 'Z');
     wire();
@@ -192,7 +199,7 @@ TEST_F(MotifTransfer, StoreEditBufferIntoUserSlot)
     const Patch slot(0x3F08, 10);
     motif.updateUserPatchName(slot, dump.at(1)->readDataText(0, 10));
     motif.setBulkControls(dump, slot);
-    motif.setTransmitDelay(5);
+    motif.waitTransmit();
     const qint64 start = now();
     dump.sendToSynth(&motif);
     EXPECT_EQ(now() - start, 39 * 5);
@@ -245,7 +252,9 @@ TEST_F(MotifTransfer, InitSendsFramedInitialPatchWithTransmitWaits)
         {"multi", [](Motif& m) { m.initMix(); }, 0x5F00, &motif.mixInit(), 0x360000},
         {"master", [](Motif& m) { m.initMaster(); }, 0x7F00, &motif.masterInit(), 0x330000},
     };
-    motif.setTransmitDelay(2);
+    // A fixed delay between messages is for links faster than a cable.
+    mo.setWireRate(0);
+    motif.setPacing(TransmitPacing::delay(2));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         motif.paramChange(MidiParam(c.dirty, 1, false, false), 'Q');
@@ -267,14 +276,54 @@ TEST_F(MotifTransfer, InitSendsFramedInitialPatchWithTransmitWaits)
 
 TEST_F(MotifTransfer, TransmitWaitCoversTheCableTime)
 {
-    // 31,250 baud: 3125 bytes a second; the 12-byte header takes 4 ms.
-    motif.setCableRate(MoEmulator::CableRate);
-    const qint64 start = now();
+    // 31,250 baud, 10 bits a byte: 320 us a byte; the 12-byte header takes 3.84 ms.
+    motif.setPacing(TransmitPacing::cable());
+    const qint64 start = time.clock.nowUs();
     motif.initMaster();
     qint64 expected = 0;
     for (const QByteArray& m : wire())
-        expected += (m.size() * 1000 + MoEmulator::CableRate - 1) / MoEmulator::CableRate;
-    EXPECT_EQ(now() - start, expected);
+        expected += m.size() * 320;
+    EXPECT_EQ(time.clock.nowUs() - start, expected);
+}
+
+TEST_F(MotifTransfer, TheInstrumentTakesPacedSendsAndReportsUnpacedOnes)
+{
+    // Paced at the cable's rate, a whole drum kit goes in: nothing ever
+    // waits at the instrument's input but the message arriving.
+    motif.initDrumVoice(0x2F00);
+    EXPECT_EQ(wire().size(), motif.drumInit().count() + 2);
+    EXPECT_EQ(mo.overruns(), 0);
+    EXPECT_LE(mo.peakInputBacklog(), 82 + 11 + 1);
+
+    // Sent at USB speed into the cable, the messages pile up in the
+    // instrument's small input buffer until they no longer fit: lost, and
+    // reported.
+    motif.setPacing(TransmitPacing::usb());
+    motif.paramChange(MidiParam(0x407000, 1, false, false), 'Q');
+    motif.initVoice(0x0F00);
+    EmulatorRig::settle();
+    EXPECT_GT(mo.overruns(), 0);
+    ASSERT_FALSE(mo.errors.isEmpty());
+    EXPECT_TRUE(mo.errors.first().startsWith(QStringLiteral("input overrun: "))) << mo.errors.first().toStdString();
+    EXPECT_NE(mo.slot(0x0F00), bytesOf(motif.voiceInit()));
+    mo.errors.clear();
+
+    // A fixed delay shorter than the messages' cable time overruns too.
+    motif.setPacing(TransmitPacing::delay(1));
+    const int before = mo.overruns();
+    motif.initMaster();
+    EmulatorRig::settle();
+    EXPECT_GT(mo.overruns(), before);
+    mo.errors.clear();
+    EmulatorRig::settle(1000);
+
+    // The same at the cable's rate again goes in whole.
+    motif.setPacing(TransmitPacing::cable());
+    const int after = mo.overruns();
+    motif.initVoice(0x0F00);
+    EmulatorRig::settle();
+    EXPECT_EQ(mo.overruns(), after);
+    EXPECT_EQ(mo.slot(0x0F00), bytesOf(motif.voiceInit()));
 }
 
 // --- Changed blocks ----------------------------------------------------------------
@@ -354,12 +403,13 @@ TEST_F(MotifTransfer, BulkTransmitAlteredWithoutReplySendsNothing)
 
 TEST_F(MotifTransfer, ModeChangesReachTheInstrumentAndWait)
 {
-    const qint64 start = now();
+    // The change crosses the cable, then the instrument is given its time.
+    const qint64 start = nowUs();
     motif.setModeByType(Motif::Multi);
-    EXPECT_EQ(now() - start, Motif::ModeSwitchWait);
+    EXPECT_EQ(nowUs() - start, cableUs(10) + Motif::ModeSwitchWait * 1000);
     motif.setModeByType(Motif::Multi);
     motif.setModeByType(-1);
-    EXPECT_EQ(now() - start, Motif::ModeSwitchWait);
+    EXPECT_EQ(nowUs() - start, cableUs(10) + Motif::ModeSwitchWait * 1000);
     motif.setMode(Motif::MasterMode);
     motif.setModeByBank(0x3F3C);
     motif.setModeByBank(0x3F3C);
@@ -388,11 +438,14 @@ TEST_F(MotifTransfer, PartVolume)
 
 TEST_F(MotifTransfer, ReceiveChannel)
 {
+    // An answer ends the wait once request and reply have crossed the
+    // cables; no answer costs the time-out.
+    const int answered = int(cableUs(9) + cableUs(10));
     struct Case {
         int stored; // -1: the instrument does not answer
         int channel;
-        int waited;
-    } cases[] = {{5, 5, 0}, {20, 0, 0}, {-1, 0, Motif::ParamRequestTimeout}, {15, 15, 0}};
+        int waitedUs;
+    } cases[] = {{5, 5, answered}, {20, 0, answered}, {-1, 0, Motif::ParamRequestTimeout * 1000}, {15, 15, answered}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         motif.setRcvChannel(9);
@@ -401,10 +454,10 @@ TEST_F(MotifTransfer, ReceiveChannel)
         else
             mo.injectFault(MoEmulator::Fault::NoReply);
         wire();
-        const qint64 start = now();
+        const qint64 start = nowUs();
         motif.updateRcvChannel();
         EXPECT_EQ(motif.rcvChannel(), c.channel);
-        EXPECT_EQ(now() - start, c.waited);
+        EXPECT_EQ(nowUs() - start, c.waitedUs);
         EXPECT_EQ(wire(), QList<QByteArray>{hexBytes("F0 43 30 7F 00 00 00 0A F7")});
     }
 }
@@ -459,7 +512,8 @@ TEST_F(MotifTransfer, EveryFaultOfTheReplyFailsTheRequestAndTheNextOneWorks)
         const char* name;
         MoEmulator::Fault fault;
         int arg;
-        int waited; // virtual ms the request takes
+        int waited; // virtual ms of time-out the request takes (0: it fails
+                    // when the broken message has crossed the cable)
         int handedOn; // messages of the reply the clients see afterwards
     } cases[] = {
         {"no reply", MoEmulator::Fault::NoReply, 0, 3000, 0},
@@ -477,9 +531,10 @@ TEST_F(MotifTransfer, EveryFaultOfTheReplyFailsTheRequestAndTheNextOneWorks)
         SCOPED_TRACE(c.name);
         mo.injectFault(c.fault, c.arg);
         BulkDump dump;
-        qint64 start = now();
+        const qsizetype sentBefore = mo.sent.size();
+        const qint64 start = nowUs();
         EXPECT_FALSE(motif.syncEditBufferRequest(Motif::NormalVoice, dump, 3000));
-        EXPECT_EQ(now() - start, c.waited);
+        EXPECT_EQ(nowUs() - start, c.waited ? c.waited * 1000 : cableUs(request(0x0F00)) + cableUs(mo.sent.mid(sentBefore)));
         EXPECT_TRUE(dump.isEmpty());
         // What of a broken reply is still on its way is no news.
         client.bulkDumps = 0;
@@ -495,10 +550,14 @@ TEST_F(MotifTransfer, EveryFaultOfTheReplyFailsTheRequestAndTheNextOneWorks)
 TEST_F(MotifTransfer, LateButInTimeAndInterleavedRepliesSucceed)
 {
     BulkDump dump;
-    mo.injectFault(MoEmulator::Fault::Delay, 2900);
-    const qint64 start = now();
+    // The reply starts so late that its footer crosses the cable in the
+    // last millisecond of the time-out.
+    const qint64 onWire = cableUs(request(0x0F00)) + cableUs(framed(0x0F00, bytesOf(motif.voiceInit())));
+    const int late = int((3000 * 1000 - onWire) / 1000) - 1;
+    mo.injectFault(MoEmulator::Fault::Delay, late);
+    const qint64 start = nowUs();
     ASSERT_TRUE(motif.syncEditBufferRequest(Motif::NormalVoice, dump, 3000));
-    EXPECT_EQ(now() - start, 2900);
+    EXPECT_EQ(nowUs() - start, late * 1000 + onWire);
 
     // Notes, another maker's SysEx, mode reports and another model's
     // messages between the blocks: none ends or spoils the reply, and the

@@ -137,6 +137,37 @@ TEST(EffectTemplates, NameTheParametersTheControlSetsShow)
     EXPECT_TRUE(PanelLayout::findEffectSection(motif.xml(), QStringLiteral("0000")).isNull());
 }
 
+// Every effect type binds each of its parameters once and names it: a
+// parameter shown twice would be sent under two meanings, and a control-set
+// destination without a name ("InsA-Equalizer:") cannot be told from the
+// others of its effect.
+TEST(EffectTemplates, BindEachParameterOnceUnderItsOwnName)
+{
+    Motif motif;
+    for (const QString& key : effectKeys()) {
+        const QDomElement section = PanelLayout::findEffectSection(motif.xml(), key);
+        QMap<int, int> uses;
+        for (const QDomElement& c : PanelLayout::expandedChildren(motif.xml(), section)) {
+            if (!c.hasAttribute(QStringLiteral("index")))
+                continue;
+            ++uses[PanelLayout::intAttribute(c, QStringLiteral("index"))];
+            EXPECT_FALSE(c.attribute(QStringLiteral("title")).isEmpty())
+                << qPrintable(key) << " parameter " << qPrintable(c.attribute(QStringLiteral("index")));
+        }
+        for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << qPrintable(key) << " binds parameter " << it.key() << " " << it.value() << " times";
+        QStringList named = namesOf(motif, key);
+        named.removeAll(QString());
+        EXPECT_EQ(QSet<QString>(named.cbegin(), named.cend()).size(), named.size()) << qPrintable(key) << " " << qPrintable(named.join(u','));
+    }
+    // The wah with distortion and delay keeps the distortion and delay's
+    // parameters 6 to 9, as the distortion and delay type has them.
+    const QStringList wah = namesOf(motif, QStringLiteral("0C40"));
+    EXPECT_EQ(wah.mid(5, 4), namesOf(motif, QStringLiteral("0940")).mid(5, 4));
+    EXPECT_EQ(namesOf(motif, QStringLiteral("0500")).mid(5, 4),
+              (QStringList{"Equalizer:Low Freq", "Equalizer:Low Gain", "Equalizer:High Freq", "Equalizer:High Gain"}));
+}
+
 class VoiceLayout : public ::testing::Test, public MidiClient
 {
 protected:

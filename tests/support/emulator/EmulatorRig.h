@@ -11,7 +11,9 @@
 
 // A device and an emulated MO joined by in-process MIDI cables. The device
 // sends on "MO Emulator In" and listens on "MO Emulator Out", through the
-// same queued input path as real ports.
+// same queued input path as real ports. With a clock the cables are 5-pin
+// MIDI cables, as the device's default link: the emulator receives and
+// answers at 31,250 baud and reports what arrives faster than it can take.
 class EmulatorRig
 {
 public:
@@ -26,8 +28,10 @@ public:
         emulatorIn = backend.createVirtualInput(ToInstrument);
         emulatorOut = backend.createVirtualOutput(FromInstrument);
         emulator.attach(emulatorIn.get(), emulatorOut.get());
-        if (clock)
+        if (clock) {
             emulator.useClock(*clock);
+            emulator.setWireRate(MoEmulator::CableRate);
+        }
         ports.open(FromInstrument, ToInstrument);
     }
 

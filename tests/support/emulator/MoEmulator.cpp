@@ -109,11 +109,12 @@ void MoEmulator::setScheduler(Scheduler scheduler, TimeSource now)
 void MoEmulator::useClock(VirtualClock& clock)
 {
     VirtualClock* c = &clock;
-    setScheduler([c](int ms, std::function<void()> job) { c->scheduleIn(ms, std::move(job)); }, [c] { return c->now(); });
+    setScheduler([c](qint64 us, std::function<void()> job) { c->scheduleUs(c->nowUs() + us, std::move(job)); }, [c] { return c->nowUs(); });
 }
 
 void MoEmulator::attach(MidiInPort* in, MidiOutPort* out)
 {
+    m_in = in;
     if (in)
         in->setListener(this);
     setSender([out](const QByteArray& bytes) {
@@ -204,17 +205,36 @@ qint64 MoEmulator::wireUs(qsizetype bytes) const
 
 // --- Receiving -------------------------------------------------------------
 
+bool MoEmulator::admit(const QByteArray& message)
+{
+    if (m_wireRate <= 0 || !m_now)
+        return true;
+    const qint64 arrived = m_in && m_in->messageTimeUs() >= 0 ? m_in->messageTimeUs() : nowUs();
+    // What still waits for the cable from earlier messages.
+    const qint64 waitingUs = qMax<qint64>(0, m_lineInUs - arrived);
+    const int waiting = int((waitingUs * m_wireRate + 999999) / 1000000);
+    const int backlog = waiting + int(message.size());
+    m_peakBacklog = qMax(m_peakBacklog, backlog);
+    if (backlog > m_inputBuffer) {
+        ++m_overruns;
+        error(QStringLiteral("input overrun: %1 bytes arrived with %2 bytes still waiting for the cable (buffer %3): %4")
+                  .arg(message.size())
+                  .arg(waiting)
+                  .arg(m_inputBuffer)
+                  .arg(QString::fromLatin1(message.left(12).toHex(' ').toUpper())));
+        return false;
+    }
+    // The message is in only when its last byte has crossed the cable.
+    m_lineInUs = qMax(m_lineInUs, arrived) + wireUs(message.size());
+    return true;
+}
+
 void MoEmulator::receive(const QByteArray& message)
 {
-    if (message.isEmpty())
+    if (message.isEmpty() || !admit(message))
         return;
     received.append(message);
     m_bytesReceived += message.size();
-    // The message is in only when its last byte has crossed the cable.
-    if (m_wireRate > 0 && m_now) {
-        const qint64 nowUs = m_now() * 1000;
-        m_lineInUs = qMax(m_lineInUs, nowUs) + wireUs(message.size());
-    }
     if (static_cast<unsigned char>(message.at(0)) == 0xF0)
         handleSysex(message);
     else
@@ -591,8 +611,7 @@ void MoEmulator::reply(QList<QByteArray> messages, bool isBulk)
         break;
     }
     }
-    const qint64 nowUs = m_now ? m_now() * 1000 : 0;
-    qint64 startUs = nowUs + qint64(delay) * 1000;
+    qint64 startUs = nowUs() + qint64(delay) * 1000;
     if (m_wireRate > 0)
         startUs = qMax(startUs, m_lineInUs + qint64(delay) * 1000);
     for (const QByteArray& message : std::as_const(messages)) {
@@ -612,7 +631,6 @@ void MoEmulator::reply(QList<QByteArray> messages, bool isBulk)
             send();
             continue;
         }
-        const qint64 dueMs = (atUs + 999) / 1000;
-        m_scheduler(int(qMax<qint64>(0, dueMs - (m_now ? m_now() : 0))), send);
+        m_scheduler(qMax<qint64>(0, atUs - nowUs()), send);
     }
 }

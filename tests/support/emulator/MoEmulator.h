@@ -21,6 +21,11 @@ class VirtualClock;
 // It runs on the Qt thread. Replies go out through the sender, each message
 // at the time the scheduler runs it: at once, after a delay, or paced at the
 // rate of a MIDI cable.
+//
+// At the cable rate it also receives as the instrument does: bytes cross
+// its MIDI IN at 31,250 baud, and what arrives faster waits in a small
+// input buffer. A message that does not fit is lost, and reported: a sender
+// that does not pace its messages shows up as an "input overrun" error.
 class MoEmulator : public MidiInputListener
 {
 public:
@@ -37,9 +42,9 @@ public:
         Interleave,     // unrelated messages between the reply's blocks
     };
     using Sender = std::function<void(const QByteArray&)>;
-    // Runs job after delayMs milliseconds (0: as soon as possible).
-    using Scheduler = std::function<void(int delayMs, std::function<void()> job)>;
-    // Milliseconds on the scheduler's scale.
+    // Runs job after delayUs microseconds (0: as soon as possible).
+    using Scheduler = std::function<void(qint64 delayUs, std::function<void()> job)>;
+    // Microseconds on the scheduler's scale.
     using TimeSource = std::function<qint64()>;
 
     explicit MoEmulator(Model model = MO6);
@@ -53,14 +58,24 @@ public:
     void setScheduler(Scheduler scheduler, TimeSource now);
     // Replies scheduled on a virtual clock.
     void useClock(VirtualClock& clock);
-    // Listens on in and answers on out (not owned).
+    // Listens on in and answers on out (not owned). A message's arrival is
+    // the time the port received it, when the port knows it.
     void attach(MidiInPort* in, MidiOutPort* out);
 
     // Bytes a second on the wire, both ways (3125 for a 5-pin cable at
-    // 31,250 baud); 0 is full speed.
+    // 31,250 baud); 0 is full speed (USB), with no input limit.
     void setWireRate(int bytesPerSecond) { m_wireRate = bytesPerSecond; }
     int wireRate() const { return m_wireRate; }
     static constexpr int CableRate = 3125;
+    // Bytes that may wait at the MIDI IN for the cable (the largest message
+    // of the instrument fits twice).
+    void setInputBuffer(int bytes) { m_inputBuffer = bytes; }
+    int inputBuffer() const { return m_inputBuffer; }
+    static constexpr int DefaultInputBuffer = 256;
+    // Messages lost because the input buffer was full, and the most bytes
+    // that ever waited in it (the new message included).
+    int overruns() const { return m_overruns; }
+    int peakInputBacklog() const { return m_peakBacklog; }
     // Time from the end of a request to the start of its reply.
     void setLatency(int ms) { m_latency = ms; }
 
@@ -127,12 +142,19 @@ private:
     void error(const QString& text);
     // Microseconds a message takes on the wire.
     qint64 wireUs(qsizetype bytes) const;
+    qint64 nowUs() const { return m_now ? m_now() : 0; }
+    // Takes the message through the MIDI IN; false when it was lost.
+    bool admit(const QByteArray& message);
 
     Model m_model;
     Sender m_sender;
     Scheduler m_scheduler;
     TimeSource m_now;
     int m_wireRate = 0;
+    int m_inputBuffer = DefaultInputBuffer;
+    int m_overruns = 0;
+    int m_peakBacklog = 0;
+    MidiInPort* m_in = nullptr;
     int m_latency = 0;
     qint64 m_lineInUs = 0;
     qint64 m_lineOutUs = 0;

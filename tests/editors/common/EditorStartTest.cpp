@@ -1,0 +1,153 @@
+// A running editor takes the librarian's hand-overs one after another: each
+// "Edit" starts the editor program again, that start hands its file to the
+// running instance and ends, and the running instance loads the patch into
+// the instrument's edit buffer and shows it. The running instance is the
+// editor's real start-up on the emulated MO (the start probe); the second
+// starts are the real programs.
+#include "Motif.h"
+#include "MotifSysex.h"
+#include "PatchDump.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+bool pollFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(20);
+    }
+    return done();
+}
+
+struct Editor {
+    const char* name;
+    const char* program;
+    int patchType;
+};
+
+void PrintTo(const Editor& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
+class EditorStart : public ::testing::TestWithParam<Editor>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* sub : {"run", "config/Velmora", "home"})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(sub)));
+        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("HOME"), path("home"));
+        // The ports the user chose last time: the emulated MO's.
+        QFile profile(path("config/Velmora/") + QString::fromLatin1(GetParam().name) + QStringLiteral(".ini"));
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write("[MIDI]\nInPort=MO Emulator Out\nOutPort=MO Emulator In\n");
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&running, &second})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // A hand-off file as the librarian writes it: the patch's blocks
+    // between the bulk header and footer of its edit buffer.
+    QString handOffFile(const QString& patchName)
+    {
+        Motif motif;
+        const int type = GetParam().patchType;
+        std::unique_ptr<PatchDump> dump(motif.createPatchDump(type));
+        const BulkDump* initial = type == 0 ? static_cast<const BulkDump*>(&motif.voiceInit())
+                                : type == 1 ? static_cast<const BulkDump*>(&motif.drumInit())
+                                : type == 3 ? static_cast<const BulkDump*>(&motif.performanceInit())
+                                            : static_cast<const BulkDump*>(&motif.masterInit());
+        dump->copyDump(initial, &motif);
+        dump->setName(patchName);
+        MotifSysex header, footer;
+        header.prepareBulkHeader(unsigned(motif.getEditBuffer(type)));
+        footer.prepareBulkFooter(unsigned(motif.getEditBuffer(type)));
+        const QString file = dir.filePath(QStringLiteral("pe") + patchName.simplified().remove(u' '));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(header.bytes() + dump->toBytes() + footer.bytes());
+        return file;
+    }
+    bool listening() const { return !QDir(path("run")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot).isEmpty(); }
+    // The running instance's report so far.
+    QStringList report()
+    {
+        if (running.state() == QProcess::Running)
+            running.waitForReadyRead(20);
+        m_output += QString::fromUtf8(running.readAllStandardOutput());
+        return m_output.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+    QProcess running;
+    QProcess second;
+    QString m_output;
+};
+
+} // namespace
+
+TEST_P(EditorStart, TakesThreeHandOversInARow)
+{
+    QProcessEnvironment probeEnv = env;
+    probeEnv.insert(QStringLiteral("VELMORA_PROBE_EDITOR"), QString::fromLatin1(GetParam().name));
+    probeEnv.insert(QStringLiteral("VELMORA_PROBE_LOADS"), QStringLiteral("3"));
+    running.setProcessEnvironment(probeEnv);
+    running.setStandardErrorFile(QProcess::nullDevice());
+    running.start(QStringLiteral(EDITOR_START_PROBE), {});
+    ASSERT_TRUE(running.waitForStarted(5000));
+    ASSERT_TRUE(pollFor([&] { return listening(); }, 20000));
+
+    const QStringList names{QStringLiteral("Hand One"), QStringLiteral("Hand Two"), QStringLiteral("Hand Three")};
+    QStringList expected;
+    for (const QString& name : names) {
+        const QString file = handOffFile(name);
+        ASSERT_FALSE(file.isEmpty());
+        second.setProcessEnvironment(env);
+        second.setStandardOutputFile(QProcess::nullDevice());
+        second.setStandardErrorFile(QProcess::nullDevice());
+        second.start(QString::fromLatin1(GetParam().program), {file});
+        ASSERT_TRUE(second.waitForFinished(10000)) << qPrintable(name);
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0) << "the second start hands over and ends";
+        expected << QStringLiteral("loaded ") + name;
+        ASSERT_TRUE(pollFor([&] { return report().mid(0, expected.size()) == expected || running.state() == QProcess::NotRunning; }, 20000))
+            << qPrintable(report().join(u'\n'));
+        ASSERT_EQ(running.state(), QProcess::Running) << qPrintable(name) << " crashed the running instance: "
+                                                      << qPrintable(report().join(u'\n'));
+    }
+    ASSERT_TRUE(running.waitForFinished(20000));
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0);
+    EXPECT_EQ(report(), expected + QStringList{QStringLiteral("exit 0 errors 0")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorStart,
+    ::testing::Values(Editor{"Sonavel", SONAVEL_PROGRAM, 0}, Editor{"Tambrel", TAMBREL_PROGRAM, 1}, Editor{"Scenara", SCENARA_PROGRAM, 3},
+        Editor{"Regalt", REGALT_PROGRAM, 5}),
+    [](const ::testing::TestParamInfo<Editor>& param) { return std::string(param.param.name); });

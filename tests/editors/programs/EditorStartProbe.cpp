@@ -1,0 +1,110 @@
+// An editor program started as a user starts it, with the emulated MO on
+// in-process MIDI ports in place of the platform's MIDI system: the real
+// start-up (single-instance check, instrument object, ports from the
+// profile, window, event loop). The editor comes from VELMORA_PROBE_EDITOR;
+// the probe prints "loaded NAME" each time the window shows a new patch that
+// reached the instrument's edit buffer from a file, and after
+// VELMORA_PROBE_LOADS of them closes the window and ends with its exit code.
+#include "EditorMain.h"
+#include "EditorWindow.h"
+#include "LoopbackBackend.h"
+#include "MidiStringEdit.h"
+#include "MoEmulator.h"
+#include "MotifSysex.h"
+#include "Regalt.h"
+#include "Scenara.h"
+#include "Sonavel.h"
+#include "Tambrel.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+QString nameIn(const QList<QByteArray>& blocks)
+{
+    for (const QByteArray& b : blocks) {
+        MotifSysex m;
+        m.setBytes(b);
+        if (m.hasName())
+            return m.readDataText(0, 10).trimmed();
+    }
+    return QString();
+}
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString editor = qEnvironmentVariable("VELMORA_PROBE_EDITOR");
+    const int loads = qEnvironmentVariableIntValue("VELMORA_PROBE_LOADS");
+    EditorProgram program;
+    if (editor == QLatin1String("Sonavel"))
+        program = Sonavel::program();
+    else if (editor == QLatin1String("Tambrel"))
+        program = Tambrel::program();
+    else if (editor == QLatin1String("Scenara"))
+        program = Scenara::program();
+    else if (editor == QLatin1String("Regalt"))
+        program = Regalt::program();
+    else
+        return 64;
+
+    LoopbackBackend midi;
+    MoEmulator mo;
+    auto moIn = midi.createVirtualInput(QStringLiteral("MO Emulator In"));
+    auto moOut = midi.createVirtualOutput(QStringLiteral("MO Emulator Out"));
+    mo.attach(moIn.get(), moOut.get());
+    program.midi = &midi;
+
+    const auto createWindow = program.createWindow;
+    program.createWindow = [&](MidiDevice* device) {
+        MidiEditorWindow* window = createWindow(device);
+        auto* editorWindow = qobject_cast<EditorWindow*>(window);
+        auto* watch = new QTimer(window);
+        auto shown = std::make_shared<int>(0);
+        auto deadline = std::make_shared<QDeadlineTimer>(60000);
+        QObject::connect(watch, &QTimer::timeout, window, [=, &mo] {
+            if (deadline->hasExpired()) {
+                say(QStringLiteral("timeout"));
+                QCoreApplication::exit(2);
+                return;
+            }
+            // A file's patch has reached the window once the instrument has
+            // taken the whole transfer, has been asked for its edit buffer
+            // again, and the window shows what it holds.
+            const unsigned int code = editorWindow->traits().editBuffer;
+            MotifSysex header, footer, request;
+            header.prepareBulkHeader(code);
+            footer.prepareBulkFooter(code);
+            request.prepareBulkRequest(code);
+            const int transfers = int(mo.received.count(footer.bytes()));
+            if (transfers <= *shown || mo.received.lastIndexOf(request.bytes()) < mo.received.lastIndexOf(footer.bytes()))
+                return;
+            MidiStringEdit* name = editorWindow->selectionPanel()->getStringEdit(QStringLiteral("Name"));
+            const QString held = nameIn(mo.slot(code));
+            if (!name || name->text().trimmed() != held)
+                return;
+            *shown = transfers;
+            say(QStringLiteral("loaded ") + held);
+            if (transfers >= loads)
+                window->close();
+        });
+        if (editorWindow)
+            watch->start(20);
+        return window;
+    };
+    const int result = runEditor(argc, argv, program);
+    say(QStringLiteral("exit %1 errors %2").arg(result).arg(mo.errors.size()));
+    return result;
+}
