@@ -506,7 +506,7 @@ void Quorvel::onCommand(int id)
     }
     case CmdAbout: Application::about(QStringLiteral("quorvel:Quorvel.png"), this); return;
     case CmdManual:
-        ShellOpen(VarArgs::format(QStringLiteral("%s/Quorvel.pdf"), QCoreApplication::applicationDirPath()));
+        OpenManual(this, VarArgs::format(QStringLiteral("%s/Quorvel.pdf"), QCoreApplication::applicationDirPath()));
         return;
     default: return;
     }

@@ -16,7 +16,7 @@ jobs=$(nproc 2>/dev/null || echo 4)
 # alone, librtmidi-dev pulls in JACK 1, which jackd2 would then replace.
 packages=(g++ make cmake pkg-config libgtest-dev qt6-base-dev qt6-tools-dev
           librtmidi-dev libjack-jackd2-dev jackd2 libsndfile1-dev xvfb xauth
-          imagemagick)
+          imagemagick tango-icon-theme fonts-dejavu-core)
 
 install_deps() {
     local missing=()

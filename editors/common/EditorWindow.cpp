@@ -494,7 +494,7 @@ void EditorWindow::sharedCommand(int id)
     } else if (id == c.about)
         Application::about(t.aboutPicture, this);
     else if (id == c.manual)
-        ShellOpen(VarArgs::format(t.manual, QCoreApplication::applicationDirPath()));
+        OpenManual(this, VarArgs::format(t.manual, QCoreApplication::applicationDirPath()));
     else
         for (const EditorTraits::ReadBanks& r : t.readBanks)
             if (r.command == id) {

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "Icons.h"
 #include "Application.h"
 #include "InstanceServer.h"
 #include "Messages.h"
@@ -136,7 +137,7 @@ QAction* MainWindow::createCommand(int id, const QString& text, const QKeySequen
     }
     action->setText(text);
     action->setShortcut(key);
-    action->setIcon(picture.isEmpty() ? QIcon() : QIcon(picture));
+    action->setIcon(Icons::forPicture(picture));
     return action;
 }
 

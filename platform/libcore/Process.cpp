@@ -1,4 +1,5 @@
 #include "Process.h"
+#include "Messages.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -64,4 +65,26 @@ bool ShellOpen(const QString& path)
     if (hook())
         return hook()(QString(), {path});
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool OpenManual(QWidget* parent, const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile()) {
+        error(parent,
+            QStringLiteral("The manual was not found:\n%1\n\nIt is made with the program and belongs in the program's "
+                           "folder. Installing or building the program again puts it back.")
+                .arg(shown),
+            QStringLiteral("Manual"));
+        return false;
+    }
+    if (!ShellOpen(path)) {
+        error(parent,
+            QStringLiteral("No viewer for PDF files could be started to show the manual:\n%1\n\nInstall a PDF viewer "
+                           "(and make it the one for PDF files), or open the file with the viewer you have.")
+                .arg(shown),
+            QStringLiteral("Manual"));
+        return false;
+    }
+    return true;
 }

@@ -184,6 +184,20 @@ public:
     {
     }
 
+    QStringList menus()
+    {
+        m_program.initResources();
+        QDir::setSearchPaths(m_program.imagePrefix, {QStringLiteral(":/%1/images").arg(m_program.name)});
+        Motif motif;
+        std::unique_ptr<MainWindow> window(m_program.create(&motif));
+        window->show();
+        settle();
+        QStringList out;
+        for (const MenuCommand& c : menuCommands(window.get()))
+            out << c.path + QLatin1Char('\t') + c.action->shortcut().toString();
+        return out;
+    }
+
     void run()
     {
         Application::setProductName(m_program.name);
@@ -428,7 +442,7 @@ private:
     }
 
     const Program& m_program;
-    const std::function<void(const WindowShot&)>& m_sink;
+    std::function<void(const WindowShot&)> m_sink;
     QString m_prefix;
     QSet<QString> m_names;
     QTemporaryDir m_files;
@@ -457,6 +471,20 @@ QString WindowShots::slug(const QString& text)
     while (s.endsWith(QLatin1Char('-')))
         s.chop(1);
     return s;
+}
+
+QStringList WindowShots::menus(const QString& program)
+{
+    for (const Program& p : programTable()) {
+        if (p.name.compare(program, Qt::CaseInsensitive) != 0)
+            continue;
+        QTemporaryDir profile;
+        Profile::setProfileFolder(profile.path());
+        VirtualClock clock;
+        ScopedClock time(&clock);
+        return ShotRun(p, [](const WindowShot&) {}).menus();
+    }
+    return {};
 }
 
 bool WindowShots::take(const QString& program, const std::function<void(const WindowShot&)>& sink)

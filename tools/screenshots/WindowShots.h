@@ -24,6 +24,9 @@ public:
     // Takes every picture of one program and hands each to sink. False for
     // an unknown program. A QApplication must exist.
     static bool take(const QString& program, const std::function<void(const WindowShot&)>& sink);
+    // The program's menu commands in menu order, one line each: the menu
+    // path, a tab and the key (for keeping its manual up to date).
+    static QStringList menus(const QString& program);
     // A file-name part made of a text ("&MIDI Setup..." gives "midi-setup").
     static QString slug(const QString& text);
 };

@@ -1,6 +1,7 @@
 // Writes the pictures of the programs' windows into a folder:
 //   velmora_screenshots FOLDER [PROGRAM...]
-// one PNG per window, and index.txt with one line per picture (file name, a
+//   velmora_screenshots --menus PROGRAM...
+// one PNG per window, and <program>-index.txt with one line per picture (file name, a
 // tab, what opened the window). Without program names, all six.
 #include "Application.h"
 #include "Motif.h"
@@ -35,6 +36,13 @@ int main(int argc, char** argv)
     qInitResources_core();
     qInitResources_Motif();
 
+    // --menus PROGRAM...: the menu commands instead of pictures.
+    if (qstrcmp(argv[1], "--menus") == 0) {
+        for (int i = 2; i < argc; ++i)
+            for (const QString& line : WindowShots::menus(QString::fromLocal8Bit(argv[i])))
+                std::printf("%s\t%s\n", argv[i], qPrintable(line));
+        return 0;
+    }
     QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
     QStringList programs;

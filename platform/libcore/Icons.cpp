@@ -1,0 +1,153 @@
+#include "Icons.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+struct Meaning {
+    const char* themeName;
+    bool badge; // the picture itself goes into the icon's corner
+};
+
+// What each picture of the programs stands for.
+const QHash<QString, Meaning>& meanings()
+{
+    static const QHash<QString, Meaning> table = {
+        {QStringLiteral("core:gnu/cc-new2.png"), {"document-new", false}},
+        {QStringLiteral("core:new.png"), {"document-new", false}},
+        {QStringLiteral("core:gnu/cc-open2.png"), {"document-open", false}},
+        {QStringLiteral("core:open.png"), {"document-open", false}},
+        {QStringLiteral("core:save2.png"), {"document-save", false}},
+        {QStringLiteral("core:save.png"), {"document-save", false}},
+        {QStringLiteral("core:sl2/undo.png"), {"edit-undo", false}},
+        {QStringLiteral("core:sl2/redo.png"), {"edit-redo", false}},
+        {QStringLiteral("core:copy2.png"), {"edit-copy", false}},
+        {QStringLiteral("core:paste2.png"), {"edit-paste", false}},
+        {QStringLiteral("core:gnu/nv-find.png"), {"edit-find", false}},
+        {QStringLiteral("core:properties.png"), {"document-properties", false}},
+        {QStringLiteral("core:gnu/gn-undo.png"), {"go-up", false}},
+        // To and from the instrument: the selected patches sideways, as
+        // their keys go (Ctrl+Right, Ctrl+Left), whole banks up and down.
+        {QStringLiteral("core:to.png"), {"go-next", false}},
+        {QStringLiteral("core:from.png"), {"go-previous", false}},
+        {QStringLiteral("core:misc/up.png"), {"go-top", false}},
+        {QStringLiteral("core:misc/down.png"), {"go-bottom", false}},
+        {QStringLiteral("core:receive.png"), {"go-bottom", false}},
+        // Into the instrument's own memory.
+        {QStringLiteral("core:store.png"), {"media-flash", false}},
+        {QStringLiteral("core:midi.png"), {"audio-card", false}},
+        {QStringLiteral("core:midi2.png"), {"audio-card", false}},
+        {QStringLiteral("core:nuvola/options.png"), {"preferences-system", false}},
+        {QStringLiteral("core:tango/colors.png"), {"preferences-desktop-theme", false}},
+        {QStringLiteral("core:nuvola/pdf.png"), {"help-browser", false}},
+        // Bank files of the ES instruments come on their memory cards.
+        {QStringLiteral(":/motif/images/motif.png"), {"drive-removable-media", false}},
+        {QStringLiteral("quorvel:VantorelLibrary.png"), {"x-office-address-book", true}},
+        {QStringLiteral("quorvel:VoiceLibrary.png"), {"x-office-address-book", true}},
+        {QStringLiteral("quorvel:Sonavel-small.png"), {"audio-x-generic", true}},
+        {QStringLiteral("quorvel:Tambrel-small.png"), {"audio-x-generic", true}},
+        {QStringLiteral("quorvel:Scenara.png"), {"audio-x-generic", true}},
+        {QStringLiteral("quorvel:Cortaly.png"), {"audio-x-generic", true}},
+        {QStringLiteral("quorvel:Regalt.png"), {"audio-x-generic", true}},
+        {QStringLiteral(":/Cortaly/images/reset.png"), {"edit-clear", false}},
+        {QStringLiteral(":/Cortaly/images/gm.png"), {"edit-clear", true}},
+    };
+    return table;
+}
+
+// Where the bundled set keeps each name (its freedesktop context folder).
+const QHash<QString, QString>& contexts()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        for (const char* n : {"document-new", "document-open", "document-save", "edit-undo", "edit-redo", "edit-copy",
+                 "edit-paste", "edit-find", "edit-clear", "document-properties", "go-up", "go-next", "go-previous",
+                 "go-top", "go-bottom"})
+            t.insert(QString::fromLatin1(n), QStringLiteral("actions"));
+        for (const char* n : {"media-flash", "audio-card", "drive-removable-media"})
+            t.insert(QString::fromLatin1(n), QStringLiteral("devices"));
+        for (const char* n : {"x-office-address-book", "audio-x-generic"})
+            t.insert(QString::fromLatin1(n), QStringLiteral("mimetypes"));
+        for (const char* n : {"help-browser", "preferences-desktop-theme"})
+            t.insert(QString::fromLatin1(n), QStringLiteral("apps"));
+        t.insert(QStringLiteral("preferences-system"), QStringLiteral("categories"));
+        return t;
+    }();
+    return table;
+}
+
+constexpr int Sizes[] = {16, 22, 24, 32};
+
+// The icon drawn smaller in the upper left, the badge over its lower
+// right, at each size.
+QIcon withBadge(const QIcon& base, const QPixmap& badge)
+{
+    QIcon out;
+    for (int size : Sizes) {
+        const int side = (size * 3 + 3) / 4;
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(0, 0, base.pixmap(side, side));
+        painter.drawPixmap(QRect(size - side, size - side, side, side), badge);
+        painter.end();
+        out.addPixmap(pixmap);
+    }
+    return out;
+}
+
+} // namespace
+
+namespace Icons {
+
+QString themeName(const QString& picture)
+{
+    const auto it = meanings().constFind(picture);
+    return it == meanings().constEnd() ? QString() : QString::fromLatin1(it->themeName);
+}
+
+QStringList knownPictures()
+{
+    QStringList out = meanings().keys();
+    out.sort();
+    return out;
+}
+
+QIcon bundled(const QString& name)
+{
+    const QString context = contexts().value(name);
+    if (context.isEmpty())
+        return QIcon();
+    QIcon icon;
+    for (int size : Sizes) {
+        const QString file = QStringLiteral(":/icons/Tango/%1x%1/%2/%3.png").arg(size).arg(context, name);
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon;
+}
+
+QIcon forPicture(const QString& picture)
+{
+    if (picture.isEmpty())
+        return QIcon();
+    const auto it = meanings().constFind(picture);
+    if (it == meanings().constEnd())
+        return QIcon(picture);
+    const QString name = QString::fromLatin1(it->themeName);
+    QIcon icon = QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : bundled(name);
+    if (icon.isNull())
+        return QIcon(picture);
+    if (it->badge) {
+        const QPixmap badge(picture);
+        if (!badge.isNull())
+            icon = withBadge(icon, badge);
+    }
+    return icon;
+}
+
+} // namespace Icons
