@@ -783,10 +783,10 @@ bool Quorvel::ImportNativeFile_ES(const QString& path)
     }
     if (!native.loadFile(path)) {
         // A foreign, damaged or unreadable file: nothing of it goes into the library.
-        const QString reason = native.errorText() == QLatin1String("Unknown format")
-            ? QStringLiteral("it is not a bank file of the Motif ES or S90 ES")
-            : QStringLiteral("it could not be read");
-        native.setErrorText(QStringLiteral("\"%1\" cannot be imported: %2.\n\n%3").arg(name, reason, native.errorText()));
+        const QString why = native.errorText();
+        native.setErrorText(why == QLatin1String("Unknown format")
+                ? QStringLiteral("\"%1\" cannot be imported: it is not a bank file of the Motif ES or S90 ES.\n\n%2").arg(name, why)
+                : QStringLiteral("\"%1\" cannot be imported.\n\n%2").arg(name, why));
         native.docError(this, title);
         return false;
     }

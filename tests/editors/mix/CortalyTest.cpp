@@ -654,6 +654,22 @@ TEST_F(CortalyTest, DamagedFilesAreRefusedWithAMessageAndNothingIsSent)
     EXPECT_EQ(asked.at(0).kind, ModalKind::Error);
     EXPECT_TRUE(asked.at(0).text.startsWith(QStringLiteral("Cannot open file\n\n") + GetCompactPath(path("Sound.all"), -1)));
     EXPECT_EQ(window->userVoiceLibrary().nonEmptyPatchesCount(), 0);
+
+    // A companion library whole as a file, whose user voice would also
+    // have the instrument store: the mix goes, no voice does.
+    MoAll_Library crafted(&motif);
+    PatchDump* storing = motif.createPatchDump(Motif::NormalVoice);
+    storing->init();
+    storing->append(new MotifSysex(MotifSysex::fromBytes(hexBytes("F0 43 00 7F 00 00 00 11 00 00 6F F7"))));
+    crafted.getBankPatchGroup(0x3F08)->setPatchDump(4, storing);
+    ASSERT_TRUE(crafted.storeFile(path("Sound.all")));
+    asked.clear();
+    window->openFile(file);
+    EXPECT_EQ(wire(), concat({framed(0x5F00, mix()), receiveTraffic()}));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).kind, ModalKind::Error);
+    EXPECT_TRUE(asked.at(0).text.contains(QStringLiteral("no blocks of its kind"))) << asked.at(0).text.toStdString();
+    EXPECT_EQ(window->userVoiceLibrary().nonEmptyPatchesCount(), 0);
 }
 
 TEST_F(CortalyTest, AMixFileThatHoldsMoreThanTheMixIsRefusedAndSendsNothing)
