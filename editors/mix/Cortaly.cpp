@@ -70,7 +70,6 @@ Cortaly::Cortaly(MidiDevice* device, QWidget* parent)
     : EditorWindow(device, mixTraits(), parent), m_systemPanel(this, device),
       m_mixTemplate(QStringLiteral("Mix Files"), QStringLiteral("Mix"), QStringLiteral("mix")), m_userVoiceLibrary(device)
 {
-    m_heldVolume.fill(-1);
     addEffectBlock(CopyReverb, QStringLiteral("&Reverb"), 0x360100, &m_reverbClipboard);
     addEffectBlock(CopyChorus, QStringLiteral("&Chorus"), 0x360200, &m_chorusClipboard);
     addEffectBlock(CopyMasterEffect, QStringLiteral("&Master"), 0x361100, &m_masterEffectClipboard);
@@ -434,42 +433,28 @@ void Cortaly::swapPart(int t)
 
 void Cortaly::soloMuteChanged()
 {
-    bool anySolo = false;
-    for (int p = 0; p < m_tabs.panelCount(); ++p)
-        if (MidiCheckBox* solo = page(p)->getCheckBox(QStringLiteral("S")))
-            anySolo = anySolo || solo->isChecked();
-    for (int p = 0; p < m_tabs.panelCount() && p < Parts; ++p) {
+    if (!m_device)
+        return;
+    for (int p = 0; p < m_tabs.panelCount(); ++p) {
         MidiCheckBox* mute = page(p)->getCheckBox(QStringLiteral("M"));
         MidiCheckBox* solo = page(p)->getCheckBox(QStringLiteral("S"));
-        const bool silent = (mute && mute->isChecked()) || (anySolo && !(solo && solo->isChecked()));
-        if (silent == m_silenced.at(size_t(p)))
-            continue;
-        m_silenced[size_t(p)] = silent;
-        if (!m_device)
-            continue;
-        if (silent) {
-            MidiEdit* volume = page(p)->getEdit(QStringLiteral("Volume"));
-            m_heldVolume[size_t(p)] = volume ? volume->value() : -1;
-            m_device->setPartVolume(p, 0);
-        } else {
-            m_device->setPartVolume(p, m_heldVolume.at(size_t(p)));
-        }
+        m_device->setPartSwitches(p, mute && mute->isChecked(), solo && solo->isChecked());
     }
+}
+
+bool Cortaly::isSilenced(int p) const
+{
+    return m_device && m_device->mixPart(p).silenced;
 }
 
 void Cortaly::cancelSoloMute()
 {
+    if (m_device)
+        m_device->cancelSoloMute();
     for (int p = 0; p < m_tabs.panelCount(); ++p)
         for (const char* title : {"M", "S"})
             if (MidiCheckBox* check = page(p)->getCheckBox(QString::fromLatin1(title)))
                 check->setValue(0);
-    for (int p = 0; p < Parts; ++p) {
-        if (!m_silenced.at(size_t(p)))
-            continue;
-        m_silenced[size_t(p)] = false;
-        if (m_device)
-            m_device->setPartVolume(p, m_heldVolume.at(size_t(p)));
-    }
 }
 
 void Cortaly::v2p()

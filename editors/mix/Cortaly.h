@@ -112,7 +112,7 @@ public:
     void saveLibrary();
 
     // Whether a part is silenced by its mute or by another part's solo.
-    bool isSilenced(int p) const { return m_silenced.at(size_t(p)); }
+    bool isSilenced(int p) const;
     // The receive channel of the selected part, -1 when none is selected.
     int auxChannel() const { return m_auxChannel; }
 
@@ -138,8 +138,8 @@ private:
     // A part's block keeps the receive channel the instrument gives part p.
     void keepChannel(MotifSysex& block, int p);
     void gmReset();
-    // Solo and mute: parts that may not sound get volume 0, and their own
-    // volume back when they may again.
+    // The pages' mute and solo switches to the device, which silences the
+    // parts that may not sound and keeps their own volumes.
     void soloMuteChanged();
 
     Panel m_systemPanel;
@@ -155,8 +155,6 @@ private:
     QString m_libraryPath;
     MoAll_Library m_userVoiceLibrary;
 
-    std::array<bool, Parts> m_silenced{};
-    std::array<int, Parts> m_heldVolume{};
     int m_auxChannel = -1;
     // Set while an operation lets events run; commands wait for its end.
     bool m_busy = false;

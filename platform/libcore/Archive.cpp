@@ -191,9 +191,14 @@ void Archive::writeValueR(quint32 v, int size)
 
 QString Archive::readText(int n)
 {
-    const QByteArray raw = readBytes(qMax(0, n));
+    QByteArray raw = readBytes(qMax(0, n));
     const qsizetype nul = raw.indexOf('\0');
-    return QString::fromLatin1(nul < 0 ? raw : raw.left(nul));
+    if (nul >= 0)
+        raw.truncate(nul);
+    // Files of other tools pad with 0xFF instead of NUL.
+    while (raw.endsWith(char(0xFF)))
+        raw.chop(1);
+    return QString::fromLatin1(raw);
 }
 
 void Archive::writeText(const QString& text, int n)

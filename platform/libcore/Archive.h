@@ -69,8 +69,9 @@ public:
     quint32 readValueR(int size);
     void writeValueR(quint32 v, int size);
 
-    // A fixed-width text of n bytes: ends at the first NUL, keeps every
-    // other byte (leading blanks included), Latin-1.
+    // A fixed-width text of n bytes: ends at the first NUL, without the
+    // 0xFF bytes that pad it at its end; keeps every other byte (leading
+    // blanks included), Latin-1.
     QString readText(int n);
     // Writes text into n bytes, padded with NULs (cut at n).
     void writeText(const QString& text, int n);

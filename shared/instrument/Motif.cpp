@@ -433,14 +433,13 @@ bool Motif::bulkTransmitAltered(unsigned int bankCode, Sysex* blocks, int count,
 
 // --- Parameters and patch changes -----------------------------------------------
 
-void Motif::setPartVolume(int part, int value)
+MidiParam Motif::partVolumeParam(int part) const
 {
-    if (value == -1)
-        return;
     if (part >= 0 && part <= 15)
-        paramChange(MidiParam(0x37000D + 0x100 * unsigned(part), 1, false, false), value);
-    else if (part >= 16 && part < mixPartCount())
-        paramChange(MidiParam(0x37500D + 0x100 * unsigned(part), 1, false, false), value);
+        return MidiParam(0x37000D + 0x100 * unsigned(part), 1, false, false);
+    if (part >= 16)
+        return MidiParam(0x37500D + 0x100 * unsigned(part), 1, false, false);
+    return MidiParam();
 }
 
 void Motif::setLocalOn(bool on)

@@ -96,7 +96,7 @@ public:
     bool bulkTransmitAltered(unsigned int bankCode, Sysex* blocks, int count, int ms);
 
     // Parameters and patch changes.
-    void setPartVolume(int part, int value) override;
+    MidiParam partVolumeParam(int part) const override;
     void setLocalOn(bool on);
     void resetMixVoices();
     using MidiDevice::patchChange;

@@ -14,6 +14,8 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QSet>
+#include <QStringList>
 #include <QtMath>
 
 #include <algorithm>
@@ -28,6 +30,8 @@ const int DrumKitBank = 0x3F28;
 const int FirstVoiceBank = 0x3F08;
 const int VoicesPerBank = 128;
 const int DrumKits = 32;
+// A waveform's keybank count is a 16-bit field of its DWFM item.
+const int MaxKeybanks = 0xFFFF;
 
 const QString EVCE = QStringLiteral("EVCE");
 const QString DVCE = QStringLiteral("DVCE");
@@ -107,14 +111,17 @@ void X0V_Document::clearDocument()
     XS_Document::clearDocument();
     waves.deleteData();
     voices.deleteData();
-    m_readWaves.clear();
+    m_reading.reset();
 }
 
 bool X0V_Document::validateDocument()
 {
+    // One look-up table for all voices: a file may hold thousands of each.
+    const XS_Waves::Index index(waves);
+    const QString documentModel = model();
     bool changed = false;
-    for (int i = 0; XS_Voice* voice = voices.getByIndex(i); ++i) {
-        if (voice->removeInvalidWaveforms(this))
+    for (XS_Voice* voice : voices.withData()) {
+        if (voice->removeInvalidWaveforms(documentModel, [&](int id) { return index.lookup(id); }))
             changed = true;
     }
     if (changed)
@@ -132,6 +139,13 @@ bool X0V_Document::mapsWaves() const
     return getChunk(EWFM) && getChunk(EWIM) && getChunk(DWFM) && getChunk(DWIM);
 }
 
+X0V_Document::Reading& X0V_Document::reading()
+{
+    if (!m_reading)
+        m_reading = std::make_unique<Reading>(*this);
+    return *m_reading;
+}
+
 bool X0V_Document::loadDocument(Archive& ar)
 {
     // Item indexes pair the "EVCE" and "DVCE" items of one file; one left
@@ -140,10 +154,24 @@ bool X0V_Document::loadDocument(Archive& ar)
         for (XS_Voice* voice : *bank)
             voice->itemIndex = 0;
     }
-    m_readWaves.clear();
+    m_reading = std::make_unique<Reading>(*this);
 
-    const bool result = XS_Document::loadDocument(ar);
-    m_readWaves.clear();
+    bool result = XS_Document::loadDocument(ar);
+    m_reading.reset();
+    // A waveform is spread over four chunks: with one of them missing its
+    // items cannot be paired, and the voices would lose the waveforms they
+    // play. Such a file is damaged, not one to open and save again.
+    const bool waveChunks[] = {getChunk(EWFM) != nullptr, getChunk(EWIM) != nullptr, getChunk(DWFM) != nullptr,
+                               getChunk(DWIM) != nullptr};
+    if (result && !mapsWaves() && std::find(std::begin(waveChunks), std::end(waveChunks), true) != std::end(waveChunks)) {
+        const QString ids[] = {EWFM, EWIM, DWFM, DWIM};
+        QStringList missing;
+        for (int i = 0; i < 4; ++i) {
+            if (!waveChunks[i])
+                missing.append(QLatin1Char('"') + ids[i] + QLatin1Char('"'));
+        }
+        return damaged(QStringLiteral("the waveform chunk %1 is missing").arg(missing.join(QStringLiteral(", "))));
+    }
 
     // The records hold the contents now; the next store lays the items out again.
     if (mapsVoices()) {
@@ -159,16 +187,31 @@ bool X0V_Document::loadDocument(Archive& ar)
 
 bool X0V_Document::storeDocument(Archive& ar)
 {
+    // A waveform's keybank count is a 16-bit field: more would be written
+    // wrapped, and the file would read back as another waveform.
+    for (const XS_Waveform* waveform : waves.withData()) {
+        if (waveform->keybanks().size() > MaxKeybanks) {
+            setErrorText(QStringLiteral("Waveform %1 \"%2\" has %3 keybanks; a voice file holds at most %4 keybanks a waveform.")
+                             .arg(waveform->id())
+                             .arg(waveform->name())
+                             .arg(waveform->keybanks().size())
+                             .arg(MaxKeybanks));
+            return false;
+        }
+    }
     validateVoices();
     validateWaves();
-    return XS_Document::storeDocument(ar);
+    m_storing = std::make_unique<Storing>(Storing{voices.withData(), waves.withData()});
+    const bool result = XS_Document::storeDocument(ar);
+    m_storing.reset();
+    return result;
 }
 
 double X0V_Document::sampleSizeMB() const
 {
     // 64 bits: several gigabytes of samples must not wrap.
     qint64 bytes = 0;
-    for (int i = 0; const XS_Waveform* w = waves.getByIndex(i); ++i)
+    for (const XS_Waveform* w : waves.withData())
         bytes += w->totalSize();
     return double(bytes) * 0.0009765625 * 0.0009765625;
 }
@@ -193,39 +236,42 @@ void X0V_Document::readChunkItem(XS_Chunk* chunk, int index, Archive& ar)
         if (!ar.ok())
             return;
         voice->itemIndex = index + 1;
-        voices.addVoice(voice.release());
+        Reading& r = reading();
+        if (XS_Voice* record = voices.addVoice(voice.release(), r.voices))
+            r.voiceOfItem.insert(index + 1, record);
         return;
     }
     if (voiceChunk && id == DVCE) {
-        for (XS_VoiceBank* bank : voices) {
-            for (XS_Voice* voice : *bank) {
-                if (voice->itemIndex != index + 1)
-                    continue;
-                const quint32 length = ar.readUINT();
-                // Bounded by the file: a short read marks the archive.
-                voice->data.setBytes(ar.readBytes(length));
-                return;
-            }
+        // A record that a later item of its id took over has that item's index.
+        XS_Voice* voice = reading().voiceOfItem.value(index + 1);
+        if (voice && voice->itemIndex == index + 1) {
+            const quint32 length = ar.readUINT();
+            // Bounded by the file: a short read marks the archive.
+            voice->data.setBytes(ar.readBytes(length));
+            return;
         }
     } else if (waveChunk && id == EWFM) {
         std::unique_ptr<XS_Waveform> waveform(new XS_Waveform(QString()));
         readPayload(ar, id, [&] { waveform->ewfm.fromArchive(model, ar); });
         if (!ar.ok())
             return;
-        const int waveId = waveform->id();
-        XS_Waveform* target = waves.addWave(model, waveform.release()) ? waves.lookupWave(waveId) : nullptr;
+        Reading& r = reading();
+        XS_Waveform* target = waves.addWave(model, waveform.release(), r.waves);
         // Two items of one id: the later one's entry won the merge, so its
         // data items are the ones that belong to the waveform.
-        const qsizetype earlier = target ? m_readWaves.indexOf(target) : -1;
-        if (earlier >= 0)
-            m_readWaves[earlier] = nullptr;
-        m_readWaves.append(target);
+        if (target) {
+            const auto earlier = r.itemOfWave.constFind(target);
+            if (earlier != r.itemOfWave.constEnd())
+                r.waveOfItem[*earlier] = nullptr;
+            r.itemOfWave.insert(target, r.waveOfItem.size());
+        }
+        r.waveOfItem.append(target);
         return;
     } else if (waveChunk) {
         // Paired with the "EWFM" item at the same position, so an entry
         // without an id or out of slot order cannot shift the data of
         // every waveform behind it.
-        if (XS_Waveform* waveform = m_readWaves.value(index)) {
+        if (XS_Waveform* waveform = reading().waveOfItem.value(index)) {
             if (id == EWIM)
                 readPayload(ar, id, [&] { waveform->ewim.fromArchive(model, ar); });
             else if (id == DWFM)
@@ -243,7 +289,7 @@ void X0V_Document::writeChunkItem(XS_Chunk* chunk, int index, Archive& ar)
     const QString& id = chunk->id;
     const QString model = this->model();
     if ((id == EVCE || id == DVCE) && mapsVoices()) {
-        if (const XS_Voice* voice = voices.getByIndex(index)) {
+        if (const XS_Voice* voice = m_storing ? m_storing->voices.value(index) : voices.getByIndex(index)) {
             if (id == EVCE) {
                 voice->XS_Entry::toArchive(model, ar);
             } else {
@@ -253,7 +299,7 @@ void X0V_Document::writeChunkItem(XS_Chunk* chunk, int index, Archive& ar)
             return;
         }
     } else if ((id == EWFM || id == EWIM || id == DWFM || id == DWIM) && mapsWaves()) {
-        if (const XS_Waveform* waveform = waves.getByIndex(index)) {
+        if (const XS_Waveform* waveform = m_storing ? m_storing->waves.value(index) : waves.getByIndex(index)) {
             if (id == EWFM)
                 waveform->ewfm.toArchive(model, ar);
             else if (id == EWIM)
@@ -276,25 +322,27 @@ void X0V_Document::initSlots(int type)
     const QString model = this->model();
 
     voices.clear();
+    XS_Voices::Index voiceIndex(voices);
     for (int b = 0; b < XS_Voice::MaxVoiceBanks(model); ++b) {
         for (int p = 0; p < VoicesPerBank; ++p) {
             auto* voice = new XS_Voice(model);
             voice->setPatch(Patch((unsigned short)(FirstVoiceBank + b), p));
-            voices.addVoice(voice);
+            voices.addVoice(voice, voiceIndex);
         }
     }
     for (int p = 0; p < DrumKits; ++p) {
         auto* voice = new XS_Voice(model);
         voice->setPatch(Patch((unsigned short)DrumKitBank, p));
-        voices.addVoice(voice);
+        voices.addVoice(voice, voiceIndex);
     }
 
     waves.clear();
+    XS_Waves::Index waveIndex(waves);
     const int slotCount = waveSlots(model);
     for (int id = 1; id <= slotCount; ++id) {
         auto* waveform = new XS_Waveform(QString());
         waveform->setId(id);
-        waves.addWave(model, waveform);
+        waves.addWave(model, waveform, waveIndex);
     }
 }
 
@@ -304,12 +352,12 @@ void X0V_Document::validateVoices()
     XS_Chunk* data = getChunk(DVCE);
     if (!entries || !data)
         return;
-    const int count = voices.count();
-    layOutItems(entries, count);
-    layOutItems(data, count);
+    const QList<XS_Voice*> stored = voices.withData();
+    layOutItems(entries, int(stored.size()));
+    layOutItems(data, int(stored.size()));
 
     qint64 position = ChunkHeadSize;
-    for (int i = 0; XS_Voice* voice = voices.getByIndex(i); ++i) {
+    for (XS_Voice* voice : stored) {
         voice->data_size = quint32(voice->data.size());
         voice->data_offset = quint32(position);
         position += qint64(voice->data_size) + ItemHeadSize;
@@ -326,13 +374,13 @@ void X0V_Document::validateWaves()
         if (!chunk)
             return;
     }
-    const int count = waves.count();
+    const QList<XS_Waveform*> stored = waves.withData();
     for (XS_Chunk* chunk : chunks)
-        layOutItems(chunk, count);
+        layOutItems(chunk, int(stored.size()));
 
     qint64 wfmPosition = ChunkHeadSize;
     qint64 wimPosition = ChunkHeadSize;
-    for (int i = 0; XS_Waveform* waveform = waves.getByIndex(i); ++i) {
+    for (XS_Waveform* waveform : stored) {
         int wfmSize = 0;
         int wimSize = 0;
         waveform->dwfim.calcSizes(wfmSize, wimSize);
@@ -349,9 +397,11 @@ int X0V_Document::removeUnusedWaveforms()
 {
     WaitCursor wait;
     const QString model = this->model();
-    ints used;
-    for (int i = 0; const XS_Voice* voice = voices.getByIndex(i); ++i)
-        used.append(voice->waveforms(model));
+    QSet<int> used;
+    for (const XS_Voice* voice : voices.withData()) {
+        for (int id : voice->waveforms(model))
+            used.insert(id);
+    }
 
     int removed = 0;
     for (const XS_WaveBank* bank : waves.banks()) {
@@ -383,7 +433,7 @@ QString X0V_Document::strWaveforms(int count, bool withCount)
 void X0V_Document::remapAllVoices(const ints& oldIds, const ints& newIds)
 {
     const QString model = this->model();
-    for (int i = 0; XS_Voice* voice = voices.getByIndex(i); ++i)
+    for (XS_Voice* voice : voices.withData())
         voice->remapWaveforms(model, oldIds, newIds);
 }
 
@@ -391,16 +441,23 @@ void X0V_Document::remapAllVoices(const ints& oldIds, const ints& newIds)
 
 bool XS_Voice::removeInvalidWaveforms(X0V_Document* document)
 {
-    if (!document || !hasData())
+    if (!document)
         return false;
-    const QString documentModel = document->model();
+    return removeInvalidWaveforms(document->model(), [document](int id) { return document->waves.lookupWave(id); });
+}
+
+bool XS_Voice::removeInvalidWaveforms(const QString& documentModel, const std::function<const XS_Waveform*(int)>& lookup)
+{
+    if (!hasData())
+        return false;
     bool changed = false;
-    const int count = elementCount(documentModel);
+    // The elements the data holds: the count itself is read from the file.
+    const int count = elementsInData(documentModel);
     for (int i = 0; i < count; ++i) {
         const int id = elementWaveform(documentModel, i);
         if (id == 0)
             continue;
-        const XS_Waveform* waveform = document->waves.lookupWave(id);
+        const XS_Waveform* waveform = lookup(id);
         if (!waveform || !waveform->hasData()) {
             setElementWaveform(documentModel, i, 0);
             changed = true;

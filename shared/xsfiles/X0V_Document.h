@@ -5,8 +5,11 @@
 #include "XS_VoiceBank.h"
 #include "XS_WaveBank.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 class Archive;
 class Sample;
@@ -124,7 +127,26 @@ private:
     // under the operation's name).
     XS_Keybank* keybankFromSample(Sample& sample, const char* operation);
 
-    // Waveform of each "EWFM" item of the file being read, by item
-    // position; the other waveform chunks pair with it.
-    QList<XS_Waveform*> m_readWaves;
+    // What a load keeps while it reads the items of a file, so that each
+    // item finds its record in constant time.
+    struct Reading {
+        explicit Reading(X0V_Document& document) : voices(document.voices), waves(document.waves) {}
+        XS_Voices::Index voices;
+        XS_Waves::Index waves;
+        // The record of each "EVCE" item (by its item index).
+        QHash<int, XS_Voice*> voiceOfItem;
+        // The waveform of each "EWFM" item, by item position; the other
+        // waveform chunks pair with it.
+        QList<XS_Waveform*> waveOfItem;
+        QHash<const XS_Waveform*, qsizetype> itemOfWave;
+    };
+    Reading& reading();
+    std::unique_ptr<Reading> m_reading;
+
+    // The records a store writes, item by item.
+    struct Storing {
+        QList<XS_Voice*> voices;
+        QList<XS_Waveform*> waves;
+    };
+    std::unique_ptr<Storing> m_storing;
 };

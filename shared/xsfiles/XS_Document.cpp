@@ -2,6 +2,8 @@
 
 #include "Archive.h"
 
+#include <QHash>
+
 #include <limits>
 
 namespace {
@@ -172,8 +174,16 @@ bool XS_Document::loadDocument(Archive& ar)
     if (catalogSize < 0 || catalogSize % CatalogEntrySize != 0 || catalogSize > ar.remaining())
         return damaged(QStringLiteral("the chunk catalog size %1 does not fit the file").arg(qint32(m_catalogSize)));
     const qint64 catalogEnd = ar.pos() + catalogSize;
+    // An id the catalog lists twice gives the one chunk; found by hash, as
+    // a catalog may list as many ids as the file has room for.
+    QHash<QString, XS_Chunk*> byId;
     while (!ar.reached(catalogEnd)) {
-        XS_Chunk* chunk = createChunk(ar.readText(4));
+        const QString id = ar.readText(4);
+        XS_Chunk*& chunk = byId[id];
+        if (!chunk) {
+            chunk = new XS_Chunk(id);
+            m_chunks.append(chunk);
+        }
         chunk->offset = ar.readUINT();
     }
 

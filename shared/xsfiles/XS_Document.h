@@ -90,8 +90,11 @@ public:
     virtual void readChunkItem(XS_Chunk* chunk, int index, Archive& ar);
     virtual void writeChunkItem(XS_Chunk* chunk, int index, Archive& ar);
 
-private:
+    // A load that stops: the error text "The file is damaged: detail", the
+    // chunks and the records' data dropped. Gives false.
     bool damaged(const QString& detail);
+
+private:
 
     int m_type = -1;
     const QString m_magic;

@@ -15,7 +15,9 @@ class Sample;
 class XS_Keybank : public AudioWave
 {
 public:
-    enum Format { Bits16 = 0, Bits12 = 1, Bits8 = 2, LPC = 3, WXC = 4 };
+    // Int-wide: a record may name any byte, and a format the instrument
+    // has no name for is kept (and printed) as its number.
+    enum Format : int { Bits16 = 0, Bits12 = 1, Bits8 = 2, LPC = 3, WXC = 4 };
     enum PlayMode { PlayLoop = 0, PlayOneShot = 1, PlayReverse = 2 };
 
     static const int RecordSize = 68;

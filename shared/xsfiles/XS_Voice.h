@@ -7,10 +7,13 @@
 
 #include <QString>
 
+#include <functional>
+
 class Archive;
 class Motif;
 class PatchDump;
 class X0V_Document;
+class XS_Waveform;
 
 // One user voice or user drum kit of a YSFC voice file: the entry record of
 // its "EVCE" item, the voice data of its "DVCE" item and the model the record
@@ -117,6 +120,9 @@ public:
     // switches off the elements whose user waveform the document lacks or
     // holds without data, true when anything changed;
     bool removeInvalidWaveforms(X0V_Document* document);
+    // the same with the document's waveforms found by id through lookup
+    // (null for none), for a walk over many voices;
+    bool removeInvalidWaveforms(const QString& documentModel, const std::function<const XS_Waveform*(int)>& lookup);
     // "USR:12|name" for every user waveform played, sorted as texts and
     // joined by "|" ("--------" for a waveform without data);
     QString waveformInfo(X0V_Document* document) const;

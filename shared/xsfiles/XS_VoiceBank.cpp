@@ -15,6 +15,19 @@ int XS_VoiceBank::count() const
     return n;
 }
 
+XS_Voices::Index::Index(const XS_Voices& voices)
+{
+    for (XS_VoiceBank* b : voices) {
+        if (!b)
+            continue;
+        m_banks.insert(b->id(), b);
+        for (XS_Voice* voice : *b) {
+            if (voice && !m_records.contains(voice->id()))
+                m_records.insert(voice->id(), voice);
+        }
+    }
+}
+
 XS_Voices::XS_Voices() = default;
 
 // The owning list deletes the banks, and they their voices.
@@ -105,16 +118,56 @@ bool XS_Voices::addVoice(XS_Voice* voice)
     // bank with a dangling pointer.
     if (holds(voice))
         return false;
+    return file(voice, lookupVoice(voice->id()), nullptr) != nullptr;
+}
+
+XS_Voice* XS_Voices::addVoice(XS_Voice* voice, Index& index)
+{
+    if (!voice)
+        return nullptr;
     const int id = voice->id();
-    if (id == 0) {
-        delete voice;
-        return false;
+    XS_Voice* record = index.m_records.value(id);
+    if (record == voice)
+        return voice;
+    XS_VoiceBank* bank = index.m_banks.value(voice->bank());
+    if (!record && !bank && id != 0) {
+        bank = new XS_VoiceBank(voice->bank());
+        append(bank);
+        index.m_banks.insert(bank->id(), bank);
     }
-    if (XS_Voice* record = lookupVoice(id)) {
+    XS_Voice* holder = file(voice, record, bank);
+    if (holder && !record)
+        index.m_records.insert(id, holder);
+    return holder;
+}
+
+XS_Voice* XS_Voices::file(XS_Voice* voice, XS_Voice* record, XS_VoiceBank* bank)
+{
+    if (voice->id() == 0) {
+        delete voice;
+        return nullptr;
+    }
+    if (record) {
         *record = *voice;
         delete voice;
-        return true;
+        return record;
     }
-    createBank(voice->bank())->append(voice);
-    return true;
+    if (!bank)
+        bank = createBank(voice->bank());
+    bank->append(voice);
+    return voice;
+}
+
+QList<XS_Voice*> XS_Voices::withData() const
+{
+    QList<XS_Voice*> out;
+    for (const XS_VoiceBank* b : *this) {
+        if (!b)
+            continue;
+        for (XS_Voice* voice : *b) {
+            if (voice && voice->hasData())
+                out.append(voice);
+        }
+    }
+    return out;
 }

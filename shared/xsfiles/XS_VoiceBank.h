@@ -3,6 +3,8 @@
 #include "Containers.h"
 #include "XS_Voice.h"
 
+#include <QHash>
+
 // The voices of one bank value (0x3F08 + n for user voice bank n, 0x3F28 for
 // the user drum kits), at their program positions. It owns its voices.
 class XS_VoiceBank : public VectorEx<XS_Voice*>
@@ -25,6 +27,20 @@ private:
 class XS_Voices : public VectorEx<XS_VoiceBank*>
 {
 public:
+    // Records by id and banks by value, found in constant time while many
+    // voices are added at once (a file being read). It stays right while
+    // the banks change only through addVoice(voice, index).
+    class Index
+    {
+    public:
+        explicit Index(const XS_Voices& voices);
+
+    private:
+        friend class XS_Voices;
+        QHash<int, XS_Voice*> m_records; // the first record of each id
+        QHash<int, XS_VoiceBank*> m_banks;
+    };
+
     XS_Voices();
     ~XS_Voices();
 
@@ -45,6 +61,17 @@ public:
     // the banks already hold stays where it is. True when the banks took
     // the voice or its content.
     bool addVoice(XS_Voice* voice);
+    // The same for a new voice (not one the banks hold), with the lookups
+    // of the index. Gives the record that holds the voice's contents now
+    // (the voice itself when it was appended), or null when it was deleted.
+    XS_Voice* addVoice(XS_Voice* voice, Index& index);
+    // The voices that hold data, in the file numbering.
+    QList<XS_Voice*> withData() const;
     // True when the voice is one the banks hold.
     bool holds(const XS_Voice* voice) const;
+
+private:
+    // Files a voice the banks do not hold onto its record, or appends it
+    // to the bank (made when null).
+    XS_Voice* file(XS_Voice* voice, XS_Voice* record, XS_VoiceBank* bank);
 };

@@ -31,6 +31,16 @@ int XS_WaveBank::lastIndex() const
     return last;
 }
 
+XS_Waves::Index::Index(const XS_Waves& waves)
+{
+    for (const XS_WaveBank* bank : waves.m_banks) {
+        for (XS_Waveform* w : bank->waves) {
+            if (w && !m_waves.contains(w->id()))
+                m_waves.insert(w->id(), w);
+        }
+    }
+}
+
 XS_Waves::XS_Waves() = default;
 
 XS_Waves::~XS_Waves()
@@ -130,23 +140,52 @@ bool XS_Waves::addWave(const QString& model, XS_Waveform* waveform)
     // itself and deleting it would leave the bank a dangling pointer.
     if (holds(waveform))
         return true;
+    return file(model, waveform, lookupWave(waveform->id())) != nullptr;
+}
+
+XS_Waveform* XS_Waves::addWave(const QString& model, XS_Waveform* waveform, Index& index)
+{
+    if (!waveform)
+        return nullptr;
+    XS_Waveform* found = index.lookup(waveform->id());
+    if (found == waveform)
+        return waveform;
+    XS_Waveform* holder = file(model, waveform, found);
+    if (holder && !found)
+        index.m_waves.insert(holder->id(), holder);
+    return holder;
+}
+
+XS_Waveform* XS_Waves::file(const QString& model, XS_Waveform* waveform, XS_Waveform* found)
+{
     if (waveform->id() == 0) {
         delete waveform;
-        return false;
+        return nullptr;
     }
-    XS_Waveform* found = lookupWave(waveform->id());
     try {
         if (found) {
             *found = *waveform;
             delete waveform;
-            return true;
+            return found;
         }
         createBank(waveform->bank(model))->waves.append(waveform);
-        return true;
+        return waveform;
     } catch (const std::bad_alloc&) {
         if (found)
             found->deleteData();
         delete waveform;
-        return false;
+        return nullptr;
     }
+}
+
+QList<XS_Waveform*> XS_Waves::withData() const
+{
+    QList<XS_Waveform*> out;
+    for (const XS_WaveBank* bank : m_banks) {
+        for (XS_Waveform* w : bank->waves) {
+            if (w && w->hasData())
+                out.append(w);
+        }
+    }
+    return out;
 }

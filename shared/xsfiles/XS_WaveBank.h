@@ -2,6 +2,7 @@
 
 #include "Containers.h"
 
+#include <QHash>
 #include <QString>
 
 class XS_Waveform;
@@ -34,6 +35,21 @@ private:
 class XS_Waves
 {
 public:
+    // Waveforms by id, found in constant time while many are added at once
+    // (a file being read). It stays right while the banks change only
+    // through addWave(model, waveform, index).
+    class Index
+    {
+    public:
+        explicit Index(const XS_Waves& waves);
+        // The first waveform of that id, or null.
+        XS_Waveform* lookup(int id) const { return m_waves.value(id); }
+
+    private:
+        friend class XS_Waves;
+        QHash<int, XS_Waveform*> m_waves;
+    };
+
     XS_Waves();
     ~XS_Waves();
 
@@ -59,11 +75,20 @@ public:
     // of its id. Takes the waveform over in every case: a waveform that is
     // not kept is deleted. False for id 0 or when memory runs out.
     bool addWave(const QString& model, XS_Waveform* waveform);
+    // The same for a new waveform (not one the banks hold), with the
+    // lookups of the index. Gives the waveform that holds its contents now
+    // (itself when it was appended), or null when the banks kept nothing.
+    XS_Waveform* addWave(const QString& model, XS_Waveform* waveform, Index& index);
+    // The waveforms with data, in the file numbering.
+    QList<XS_Waveform*> withData() const;
 
     const VectorEx<XS_WaveBank*>& banks() const { return m_banks; }
 
 private:
     bool holds(const XS_Waveform* waveform) const;
+    // Merges a waveform the banks do not hold into the one found, or
+    // appends it to the bank of its id.
+    XS_Waveform* file(const QString& model, XS_Waveform* waveform, XS_Waveform* found);
 
     VectorEx<XS_WaveBank*> m_banks;
 };

@@ -98,6 +98,9 @@ void XS_DWFIM::readWFM(Archive& ar)
 
 void XS_DWFIM::writeWFM(Archive& ar) const
 {
+    // The count is a 16-bit field: more would be written wrapped.
+    if (keybanks.size() > 0xFFFF)
+        ar.setError(QStringLiteral("A waveform has %1 keybanks, more than a file can hold").arg(keybanks.size()));
     ar.willPutSize();
     ar.writeValueR(quint32(keybanks.size()), CountSize);
     ar.writeValueR(quint32(pitch_offset), CountSize);
@@ -129,13 +132,17 @@ void XS_DWFIM::writeWIM(Archive& ar) const
 
 void XS_DWFIM::calcSizes(int& wfmSize, int& wimSize) const
 {
-    wfmSize = 4 + XS_Keybank::RecordSize * int(keybanks.size());
-    wimSize = 4;
+    // Summed wide and held at the largest int: a store refuses what no
+    // 32-bit size can hold, and the sum must not wrap on the way.
+    qint64 wfm = 4 + qint64(XS_Keybank::RecordSize) * keybanks.size();
+    qint64 wim = 4;
     for (const XS_Keybank* keybank : keybanks) {
-        wimSize += 4 + keybank->left.size();
+        wim += 4 + keybank->left.size();
         if (keybank->isStereoData())
-            wimSize += 4 + keybank->right.size();
+            wim += 4 + keybank->right.size();
     }
+    wfmSize = int(qMin<qint64>(wfm, std::numeric_limits<int>::max()));
+    wimSize = int(qMin<qint64>(wim, std::numeric_limits<int>::max()));
 }
 
 int XS_DWFIM::sampleCount() const

@@ -2,7 +2,7 @@
 // set (here no desktop theme is in use), none of the old letter pictures.
 #include "Icons.h"
 #include "Profile.h"
-#include "ProgramWindows.h"
+#include "ProgramParams.h"
 #include "TestSupport.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "Messages.h"
 #include "Process.h"
 #include "Profile.h"
-#include "ProgramWindows.h"
+#include "ProgramParams.h"
 #include "TestSupport.h"
 
 #include <QAction>

@@ -28,6 +28,14 @@ inline QByteArray request(unsigned int code)
     return m.bytes();
 }
 
+// A parameter request, as the panels ask for one value.
+inline QByteArray parameterRequest(unsigned int address, int size = 1)
+{
+    MotifSysex m;
+    m.prepareParameterRequest(MidiParam(address, size));
+    return m.bytes();
+}
+
 // The address of a message of the instrument (0 for foreign bytes).
 inline unsigned int addressOf(const QByteArray& message)
 {

@@ -21,6 +21,7 @@
 #include <QTextImageFormat>
 #include <QDir>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextTable>
 #include <cstdio>
@@ -119,6 +120,10 @@ void styleTables(QTextDocument& doc)
 
 int main(int argc, char** argv)
 {
+    // A build has no session: a private runtime folder keeps Qt quiet.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QGuiApplication app(argc, argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: velmora_manual MANUAL.md PICTURES OUT.pdf\n");

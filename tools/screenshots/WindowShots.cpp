@@ -22,11 +22,7 @@
 #include "TreeCtrl.h"
 #include "VoicesListView.h"
 
-#include "Cortaly.h"
-#include "Regalt.h"
-#include "Scenara.h"
-#include "Sonavel.h"
-#include "Tambrel.h"
+#include "ProgramWindows.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -43,42 +39,35 @@
 #include <QTimer>
 #include <memory>
 
-int qInitResources_Quorvel();
-int qInitResources_Sonavel();
-int qInitResources_Tambrel();
-int qInitResources_Scenara();
-int qInitResources_Cortaly();
-int qInitResources_Regalt();
-
 namespace {
 
-// What differs between the programs here.
+// What the pictures need of each program besides its window.
 struct Program {
-    QString name;
+    const ProgramWindow& window;
     int patchType;          // of the edited patch; -1 for the librarian
     QString patchName;      // the name of the patch the instrument holds
-    int (*initResources)();
-    QString imagePrefix;
-    std::function<MainWindow*(Motif*)> create;
+    QString name() const { return QString::fromLatin1(window.name); }
 };
 
 const QList<Program>& programTable()
 {
     static const QList<Program> table = {
-        {QStringLiteral("Quorvel"), -1, QString(), &qInitResources_Quorvel, QStringLiteral("quorvel"),
-            [](Motif* m) -> MainWindow* { return new Quorvel(m); }},
-        {QStringLiteral("Sonavel"), Motif::NormalVoice, QStringLiteral("Velvet Pad"), &qInitResources_Sonavel,
-            QStringLiteral("Sonavel"), [](Motif* m) -> MainWindow* { return new Sonavel(m); }},
-        {QStringLiteral("Tambrel"), Motif::DrumKit, QStringLiteral("Studio Kit"), &qInitResources_Tambrel,
-            QStringLiteral("Tambrel"), [](Motif* m) -> MainWindow* { return new Tambrel(m); }},
-        {QStringLiteral("Scenara"), Motif::Performance, QStringLiteral("Split Layer"), &qInitResources_Scenara,
-            QStringLiteral("Scenara"), [](Motif* m) -> MainWindow* { return new Scenara(m); }},
-        {QStringLiteral("Cortaly"), Motif::Multi, QString(), &qInitResources_Cortaly, QStringLiteral("Cortaly"),
-            [](Motif* m) -> MainWindow* { return new Cortaly(m); }},
-        {QStringLiteral("Regalt"), Motif::Master, QStringLiteral("Live Set"), &qInitResources_Regalt,
-            QStringLiteral("Regalt"), [](Motif* m) -> MainWindow* { return new Regalt(m); }},
+        {programWindows[0], -1, QString()},
+        {programWindows[1], Motif::NormalVoice, QStringLiteral("Velvet Pad")},
+        {programWindows[2], Motif::DrumKit, QStringLiteral("Studio Kit")},
+        {programWindows[3], Motif::Performance, QStringLiteral("Split Layer")},
+        {programWindows[4], Motif::Multi, QString()},
+        {programWindows[5], Motif::Master, QStringLiteral("Live Set")},
     };
     return table;
+}
+
+const Program* findProgram(const QString& name)
+{
+    for (const Program& p : programTable())
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
 }
 
 void settle()
@@ -179,17 +168,15 @@ private:
 class ShotRun
 {
 public:
-    ShotRun(const Program& program, const std::function<void(const WindowShot&)>& sink)
-        : m_program(program), m_sink(sink), m_prefix(program.name.toLower())
+    ShotRun(const Program& program, std::function<void(const WindowShot&)> sink)
+        : m_program(program), m_sink(sink), m_prefix(program.name().toLower())
     {
     }
 
     QStringList menus()
     {
-        m_program.initResources();
-        QDir::setSearchPaths(m_program.imagePrefix, {QStringLiteral(":/%1/images").arg(m_program.name)});
         Motif motif;
-        std::unique_ptr<MainWindow> window(m_program.create(&motif));
+        std::unique_ptr<MainWindow> window(m_program.window.make(&motif));
         window->show();
         settle();
         QStringList out;
@@ -200,10 +187,8 @@ public:
 
     void run()
     {
-        Application::setProductName(m_program.name);
-        Profile::setProgramName(m_program.name);
-        m_program.initResources();
-        QDir::setSearchPaths(m_program.imagePrefix, {QStringLiteral(":/%1/images").arg(m_program.name)});
+        Profile::setProgramName(m_program.name());
+        m_program.window.prepare();
         // Editors and the manual are not started; the viewer is not opened.
         LaunchHook::Scope launches([](const QString&, const QStringList&) { return true; });
         // File prompts start in a folder of the user's files, not the build's.
@@ -283,6 +268,22 @@ private:
         });
     }
 
+    // The emulated instrument on the ports the programs' MIDI setup and
+    // autoconnect see, as a program's start sets them up.
+    void attachInstrument()
+    {
+        m_rig = std::make_unique<EmulatorRig>(*m_motif, nullptr);
+        m_motif->setPortManager(&m_rig->ports);
+    }
+    void detachInstrument()
+    {
+        m_window.reset();
+        if (m_motif)
+            m_motif->setPortManager(nullptr);
+        m_rig.reset();
+        m_motif.reset();
+    }
+
     // --- The librarian ---------------------------------------------------
 
     // A fresh librarian window with a library of the instrument's first
@@ -296,7 +297,7 @@ private:
             return;
         }
         m_motif = std::make_unique<Motif>();
-        m_rig = std::make_unique<EmulatorRig>(*m_motif, nullptr);
+        attachInstrument();
         const char* voices[] = {"Grand Piano", "Warm Pad", "Solo Synth", "Tine EP", "Strings Sect", "Brass Hits",
             "Organ Drawbar", "Nylon Gtr", "Fretless", "Choir Aahs", "Sweep Lead", "Bell Keys"};
         for (int p = 0; p < 12; ++p) {
@@ -309,7 +310,7 @@ private:
     }
     void openLibrarian()
     {
-        m_window.reset(m_program.create(m_motif.get()));
+        m_window.reset(m_program.window.create(m_motif.get()));
         auto* librarian = static_cast<Quorvel*>(m_window.get());
         librarian->resize(1020, 760);
         librarian->show();
@@ -365,9 +366,7 @@ private:
         startLibrarian();
         WindowCatcher catcher([&](QWidget* w) { keep(m_prefix + QStringLiteral("-patch-context-menu"), QStringLiteral("Patch context menu"), w); });
         catcher.run([&] { static_cast<Quorvel*>(m_window.get())->runCommand(cmdPatchContextMenu); });
-        m_window.reset();
-        m_rig.reset();
-        m_motif.reset();
+        detachInstrument();
     }
 
     // --- The editors -----------------------------------------------------
@@ -381,6 +380,10 @@ private:
         if (!m_program.patchName.isEmpty())
             d->setName(m_program.patchName);
         m_rig->emulator.setSlot(unsigned(m_motif->getEditBuffer(m_program.patchType)), blocksOf(d.get()));
+        // A command before (Autoconnect) may have chosen other ports of the
+        // in-process cables.
+        if (m_rig->ports.inputName() != EmulatorRig::FromInstrument || m_rig->ports.outputName() != EmulatorRig::ToInstrument)
+            m_rig->ports.open(EmulatorRig::FromInstrument, EmulatorRig::ToInstrument);
         quietly([&] { static_cast<MidiEditorWindow*>(m_window.get())->MidiReceive(); });
         settle();
     }
@@ -388,8 +391,8 @@ private:
     void runEditor()
     {
         m_motif = std::make_unique<Motif>();
-        m_rig = std::make_unique<EmulatorRig>(*m_motif, nullptr);
-        m_window.reset(m_program.create(m_motif.get()));
+        attachInstrument();
+        m_window.reset(m_program.window.create(m_motif.get()));
         m_window->show();
         settle();
         receive();
@@ -404,9 +407,7 @@ private:
         for (Panel* panel : m_window->findChildren<Panel*>())
             shootButtons(panel, QString(), 0, seen);
 
-        m_window.reset();
-        m_rig.reset();
-        m_motif.reset();
+        detachInstrument();
     }
 
     // The dialogs the buttons of a panel open, and the dialogs their
@@ -457,7 +458,7 @@ QStringList WindowShots::programs()
 {
     QStringList out;
     for (const Program& p : programTable())
-        out << p.name;
+        out << p.name();
     return out;
 }
 
@@ -473,35 +474,40 @@ QString WindowShots::slug(const QString& text)
     return s;
 }
 
+namespace {
+
+// Runs what for a program with an empty profile that is not kept, on a
+// virtual clock.
+template <class Result>
+Result inScratch(const Program& program, const std::function<Result(ShotRun&)>& what,
+    const std::function<void(const WindowShot&)>& sink = {})
+{
+    QTemporaryDir profile;
+    Profile::setProfileFolder(profile.path());
+    VirtualClock clock;
+    ScopedClock time(&clock);
+    ShotRun run(program, sink);
+    return what(run);
+}
+
+} // namespace
+
 QStringList WindowShots::menus(const QString& program)
 {
-    for (const Program& p : programTable()) {
-        if (p.name.compare(program, Qt::CaseInsensitive) != 0)
-            continue;
-        QTemporaryDir profile;
-        Profile::setProfileFolder(profile.path());
-        VirtualClock clock;
-        ScopedClock time(&clock);
-        return ShotRun(p, [](const WindowShot&) {}).menus();
-    }
-    return {};
+    const Program* p = findProgram(program);
+    return p ? inScratch<QStringList>(*p, [](ShotRun& run) { return run.menus(); }) : QStringList();
 }
 
 bool WindowShots::take(const QString& program, const std::function<void(const WindowShot&)>& sink)
 {
-    for (const Program& p : programTable()) {
-        if (p.name.compare(program, Qt::CaseInsensitive) != 0)
-            continue;
-        // The program's settings start empty and are not kept.
-        QTemporaryDir profile;
-        Profile::setProfileFolder(profile.path());
-        VirtualClock clock;
-        ScopedClock time(&clock);
+    const Program* p = findProgram(program);
+    if (!p)
+        return false;
+    return inScratch<bool>(*p, [](ShotRun& run) {
         // The real dialogs open, to be grabbed and closed here.
         ModalHook::setDialogsOffscreen(true);
-        ShotRun(p, sink).run();
+        run.run();
         ModalHook::setDialogsOffscreen(false);
         return true;
-    }
-    return false;
+    }, sink);
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 
@@ -30,6 +31,10 @@ int main(int argc, char** argv)
         return 2;
     }
     standardHandler = qInstallMessageHandler(quietHandler);
+    // A build has no session: a private runtime folder keeps Qt quiet.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     // The windows open no file of their own.
     int appArgc = 1;
     Application app(appArgc, argv);

@@ -16,8 +16,6 @@ namespace {
 
 // Frames read or written at a time.
 const int BlockFrames = 16384;
-// A buffer index is an int; keep well below it.
-const qint64 MaxChannelBytes = qint64(INT_MAX / 2);
 
 int clampByte(int v)
 {
@@ -68,9 +66,10 @@ bool Sample::fail(const QString& text)
     return false;
 }
 
-bool Sample::fromFile(const QString& path)
+bool Sample::fromFile(const QString& path, qint64 maxBytes)
 {
     clear();
+    maxBytes = std::min(maxBytes, MaxBytes);
     SF_INFO info;
     std::memset(&info, 0, sizeof info);
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
@@ -106,8 +105,11 @@ bool Sample::fromFile(const QString& path)
             for (sf_count_t i = 0; i < got * info.channels; ++i)
                 block[size_t(i)] = int(std::clamp(std::llround(double(floats[size_t(i)]) * 2147483648.0), qint64(INT_MIN), qint64(INT_MAX)));
         }
-        if (l.size() + got * width > MaxChannelBytes)
-            return fail(QStringLiteral("\"%1\" is too long").arg(QFileInfo(path).fileName()));
+        if ((l.size() + got * width) * info.channels > maxBytes) {
+            fail(QStringLiteral("\"%1\" is too long").arg(QFileInfo(path).fileName()));
+            m_tooLarge = true;
+            return false;
+        }
         for (sf_count_t i = 0; i < got; ++i) {
             appendSample(l, block[size_t(i * info.channels)], width);
             if (info.channels == 2)

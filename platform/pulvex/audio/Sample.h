@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <climits>
+
 // A sample of an instrument: a wave with the key and velocity range it
 // plays on, its root key, level, pan, tuning and loop.
 //
@@ -27,7 +29,13 @@ public:
     // and velocity ranges come from the file's instrument data (a WAV
     // "smpl" chunk, an AIFF "INST" chunk) when it has any.
     // Gives false, with errorString(), and an empty sample on failure.
-    bool fromFile(const QString& path);
+    // The decoded audio of both channels together stays within maxBytes:
+    // a longer file fails, and tooLarge() tells so.
+    bool fromFile(const QString& path, qint64 maxBytes = MaxBytes);
+    bool tooLarge() const { return m_tooLarge; }
+    // What one sample may hold: a buffer index is an int, so each channel
+    // stays well below it.
+    static constexpr qint64 MaxBytes = 2 * qint64(INT_MAX / 2);
     // Writes the sample as an audio file, the kind chosen by the
     // extension: ".aif"/".aiff" AIFF, ".flac" FLAC, anything else WAV;
     // integer PCM of the sample's width (32 bits become 24 in FLAC). WAV
@@ -54,4 +62,5 @@ public:
 private:
     bool fail(const QString& text);
     mutable QString m_error;
+    bool m_tooLarge = false;
 };

@@ -29,12 +29,17 @@ int keyOf(const QString& text, int def)
     if (!m.hasMatch())
         return def;
     static const int steps[] = {9, 11, 0, 2, 4, 5, 7}; // a b c d e f g
-    int key = steps[m.captured(1).toLower().at(0).unicode() - 'a'];
+    qint64 key = steps[m.captured(1).toLower().at(0).unicode() - 'a'];
     if (m.captured(2) == QLatin1String("#"))
         ++key;
     else if (m.captured(2) == QLatin1String("b"))
         --key;
-    return key + (m.captured(3).toInt() + 1) * 12;
+    // Worked out wide: an octave far outside the keyboard is clamped to
+    // its end by the caller, as a number would be.
+    const qint64 octave = std::clamp<qint64>(m.captured(3).toLongLong(&ok), -1000, 1000);
+    if (!ok)
+        return def;
+    return int(key + (octave + 1) * 12);
 }
 
 int intOf(const Opcodes& op, const char* name, int def)
@@ -45,18 +50,50 @@ int intOf(const Opcodes& op, const char* name, int def)
     return ok ? int(std::lround(std::clamp(d, -1e9, 1e9))) : def;
 }
 
-Sample* sampleOf(const Opcodes& op, const QString& folder)
+// The audio an instrument file names, each file decoded once: regions
+// that name one file share its audio (the buffers are shared copies), and
+// all the audio decoded for one instrument file stays within a budget.
+class AudioCache
+{
+public:
+    explicit AudioCache(qint64 budget) : m_left(budget) {}
+
+    // A copy of the file's sample, or null when it cannot be read.
+    Sample* sampleOf(const QString& path)
+    {
+        const QString key = QFileInfo(path).absoluteFilePath();
+        auto it = m_samples.constFind(key);
+        if (it == m_samples.constEnd()) {
+            Sample s;
+            if (s.fromFile(path, m_left)) {
+                m_left -= s.totalSize();
+            } else {
+                m_exhausted = m_exhausted || s.tooLarge();
+                s.clear();
+            }
+            it = m_samples.insert(key, s);
+        }
+        return it->isValid() ? new Sample(*it) : nullptr;
+    }
+    // A file did not fit into what was left of the budget.
+    bool exhausted() const { return m_exhausted; }
+
+private:
+    QHash<QString, Sample> m_samples;
+    qint64 m_left;
+    bool m_exhausted = false;
+};
+
+Sample* sampleOf(const Opcodes& op, const QString& folder, AudioCache& audio)
 {
     QString file = op.value(QStringLiteral("sample"));
     if (file.isEmpty())
         return nullptr;
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = QDir(folder).filePath(op.value(QStringLiteral("default_path")) + file);
-    auto* s = new Sample;
-    if (!s->fromFile(path)) {
-        delete s;
+    Sample* s = audio.sampleOf(path);
+    if (!s)
         return nullptr;
-    }
     if (op.contains(QStringLiteral("key"))) {
         const int key = keyOf(op.value(QStringLiteral("key")), 60);
         s->lowKey = s->highKey = s->rootKey = key;
@@ -71,7 +108,7 @@ Sample* sampleOf(const Opcodes& op, const QString& folder)
     // volume in dB (0 full, -6 half), pan -100 to 100.
     const double db = std::clamp(op.value(QStringLiteral("volume"), QStringLiteral("0")).toDouble(), -144.0, 6.0);
     s->volume = std::clamp(int(std::lround(127 * std::pow(10.0, db / 20.0))), 0, 127);
-    s->pan = std::clamp(int(std::lround(64 + intOf(op, "pan", 0) * 63 / 100.0)), 0, 127);
+    s->pan = std::clamp(int(std::lround(64 + intOf(op, "pan", 0) * 63.0 / 100.0)), 0, 127);
     const int frames = s->sampleLength();
     s->start = std::clamp(intOf(op, "offset", 0), 0, frames);
     const QString mode = op.value(QStringLiteral("loop_mode"));
@@ -91,7 +128,7 @@ Sample* sampleOf(const Opcodes& op, const QString& folder)
 
 Instrument::~Instrument() = default;
 
-bool SampleFile::fromFile(const QString& path, Instruments& instruments, QString* errorString)
+bool SampleFile::fromFile(const QString& path, Instruments& instruments, QString* errorString, qint64 maxAudioBytes)
 {
     auto fail = [errorString](const QString& text) {
         if (errorString)
@@ -115,6 +152,7 @@ bool SampleFile::fromFile(const QString& path, Instruments& instruments, QString
     // so sample names may hold blanks.
     static const QRegularExpression token(QStringLiteral("<(\\w+)>|(\\w+)=((?:(?!\\s+\\w+=|\\s*<).)*)"));
     auto* instrument = new Instrument(fi.completeBaseName());
+    AudioCache audio(maxAudioBytes);
     Opcodes control, global, group, region;
     QString header;
     int regions = 0;
@@ -126,7 +164,7 @@ bool SampleFile::fromFile(const QString& path, Instruments& instruments, QString
         for (const Opcodes* level : {&global, &group, &region})
             for (auto it = level->cbegin(); it != level->cend(); ++it)
                 merged.insert(it.key(), it.value());
-        if (Sample* s = sampleOf(merged, fi.absolutePath()))
+        if (Sample* s = sampleOf(merged, fi.absolutePath(), audio))
             instrument->samples.append(s);
     };
     auto it = token.globalMatch(text);
@@ -154,6 +192,12 @@ bool SampleFile::fromFile(const QString& path, Instruments& instruments, QString
             region.insert(key, value);
     }
     flush();
+    if (audio.exhausted()) {
+        delete instrument;
+        return fail(QStringLiteral("\"%1\" names more audio than can be imported at once (%2 MB at most)")
+                        .arg(fi.fileName())
+                        .arg(maxAudioBytes / (1024 * 1024)));
+    }
     if (regions == 0) {
         delete instrument;
         return fail(QStringLiteral("\"%1\" holds no regions").arg(fi.fileName()));

@@ -35,6 +35,10 @@ class SampleFile
 {
 public:
     // Appends the instruments of the file to instruments. Gives false, with
-    // errorString, when the file is not an instrument file it reads.
-    static bool fromFile(const QString& path, Instruments& instruments, QString* errorString = nullptr);
+    // errorString, when the file is not an instrument file it reads, or
+    // when the audio its regions name would take more than maxAudioBytes
+    // (each audio file counts once, however many regions name it).
+    static bool fromFile(const QString& path, Instruments& instruments, QString* errorString = nullptr,
+                         qint64 maxAudioBytes = MaxAudioBytes);
+    static constexpr qint64 MaxAudioBytes = qint64(1024) * 1024 * 1024;
 };

@@ -23,8 +23,10 @@ ItemList ItemList::numbers(int min, int max)
 {
     ItemList l;
     l.m_valid = true;
-    for (int v = min; v <= max; ++v)
-        l.m_items.append({v, QString::number(v)});
+    // Counted wide: max may be the largest int, where v + 1 would wrap.
+    const qint64 last = qMin<qint64>(max, qint64(min) + MaxNumbers - 1);
+    for (qint64 v = min; v <= last; ++v)
+        l.m_items.append({int(v), QString::number(v)});
     return l;
 }
 

@@ -22,7 +22,10 @@ public:
     // nor a table of the device gives an empty list (isValid() false).
     static ItemList fromSpec(const QString& spec, MidiDevice* device);
     static ItemList fromTable(DeviceTable* table);
+    // The numbers min to max, at most MaxNumbers of them (a list longer
+    // than any parameter's range is a damaged layout, not a choice).
     static ItemList numbers(int min, int max);
+    static constexpr int MaxNumbers = 16384;
     static bool isBuiltIn(const QString& name);
 
     bool isValid() const { return m_valid; }

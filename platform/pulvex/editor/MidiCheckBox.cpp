@@ -13,6 +13,7 @@ MidiCheckBox::MidiCheckBox(Panel* panel, QWidget* parent) : MidiCtrl(CheckKind, 
         if (!isRefreshing())
             changeValue(on ? 1 : 0);
     });
+    doRefresh();
 }
 
 bool MidiCheckBox::isChecked() const
@@ -32,5 +33,8 @@ QString MidiCheckBox::text() const
 
 void MidiCheckBox::refresh()
 {
-    m_box->setChecked(m_value > 0);
+    // A switch whose value is not known shows neither state.
+    const bool unknown = !isLocal() && m_value < 0;
+    m_box->setTristate(unknown);
+    m_box->setCheckState(unknown ? Qt::PartiallyChecked : m_value > 0 ? Qt::Checked : Qt::Unchecked);
 }

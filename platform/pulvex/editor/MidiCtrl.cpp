@@ -47,6 +47,18 @@ bool MidiCtrl::isBound() const
     return true;
 }
 
+bool MidiCtrl::isKnown() const
+{
+    if (isLocal())
+        return true;
+    if (!isBound())
+        return false;
+    for (const Binding& b : m_bindings)
+        if (b.value < 0)
+            return false;
+    return true;
+}
+
 int MidiCtrl::fieldOf(int paramValue) const
 {
     if (paramValue < 0 || m_bit < 0)
@@ -81,7 +93,9 @@ void MidiCtrl::doRefresh()
 
 bool MidiCtrl::sendBinding(int i, int paramValue)
 {
-    if (!isBound() || i < 0 || i >= m_bindings.size())
+    // A value the control does not know was never shown: a change of it
+    // would write a made-up value into the patch.
+    if (!isKnown() || i < 0 || i >= m_bindings.size())
         return false;
     MidiDevice* d = device();
     if (!d)
@@ -129,6 +143,7 @@ bool MidiCtrl::userChangedField(int field)
             doRefresh();
             return false;
         }
+        m_bindings[0].value = whole;
         const int mask = ((1 << m_bits) - 1) << m_bit;
         paramValue = (whole & ~mask) | ((field << m_bit) & mask);
     }

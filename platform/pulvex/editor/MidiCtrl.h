@@ -49,13 +49,25 @@ public:
     int bindingCount() const { return int(m_bindings.size()); }
     const Binding& binding(int i) const { return m_bindings.at(i); }
     MidiParam param() const { return m_bindings.isEmpty() ? MidiParam() : m_bindings.first().param; }
-    void addBinding(const MidiParam& param) { m_bindings.append({param, -1}); }
+    // A new binding's value is unknown until read: shown as none.
+    void addBinding(const MidiParam& param)
+    {
+        m_bindings.append({param, -1});
+        doRefresh();
+    }
     // The layout named an address that no source vouches for.
-    void setUnvouched() { m_unvouched = true; }
+    void setUnvouched()
+    {
+        m_unvouched = true;
+        doRefresh();
+    }
     bool isUnvouched() const { return m_unvouched; }
     // Bound to at least one parameter, every one with an address.
     bool isBound() const;
     bool isLocal() const { return m_bindings.isEmpty() && !m_unvouched; }
+    // Every bound parameter's value is known (a local control always is).
+    // A control that does not know its value shows none and sends nothing.
+    bool isKnown() const;
     // Bit field of the first parameter this control shows (-1: the whole value).
     void setBitField(int bit, int bits) { m_bit = bit; m_bits = bits; }
     int bit() const { return m_bit; }
@@ -106,7 +118,7 @@ protected:
     // that shares its parameter.
     virtual void bindingUpdated(int i);
     // Sends a whole parameter value of a binding; false when the control
-    // may not send (unbound, unvouched, no device).
+    // may not send (unbound, unvouched, value unknown, no device).
     bool sendBinding(int i, int paramValue);
     // The user changed the field of the first binding.
     bool userChangedField(int field);

@@ -11,7 +11,29 @@
 
 QString ValueSpinBox::textFromValue(int value) const
 {
+    if (m_blank)
+        return QString();
     return formatter ? formatter(value) : QSpinBox::textFromValue(value);
+}
+
+void ValueSpinBox::setBlank(bool blank)
+{
+    if (m_blank == blank)
+        return;
+    m_blank = blank;
+    // Setting the prefix is what makes the spin box write its text again.
+    setPrefix(prefix());
+}
+
+void ValueSpinBox::stepBy(int steps)
+{
+    if (!m_blank)
+        QSpinBox::stepBy(steps);
+}
+
+QAbstractSpinBox::StepEnabled ValueSpinBox::stepEnabled() const
+{
+    return m_blank ? StepNone : QSpinBox::stepEnabled();
 }
 
 int ValueSpinBox::valueFromText(const QString& text) const
@@ -54,6 +76,7 @@ MidiEdit::MidiEdit(Kind kind, Panel* panel, QWidget* parent) : MidiCtrl(kind, pa
         m_spin->formatter = [this](int v) { return formatValue(v); };
         m_spin->setKeyboardTracking(false);
         m_spin->setRange(m_min, m_max);
+        m_spin->setBlank(true);
         layout->addWidget(m_spin, 1);
         connect(m_spin, &QSpinBox::valueChanged, this, &MidiEdit::onSpinChanged);
     }
@@ -210,6 +233,7 @@ void MidiEdit::refresh()
     } else if (m_spin) {
         if (m_value >= 0)
             m_spin->setValue(qBound(m_min, m_value, m_max));
+        m_spin->setBlank(m_value < 0);
     }
     m_refreshing = was;
 }

@@ -10,17 +10,24 @@ class QComboBox;
 class QLabel;
 
 // A spin box whose values are shown through a formatter (offsets, units,
-// note names, item texts).
+// note names, item texts). A blank one shows no value and does not step.
 class ValueSpinBox : public QSpinBox
 {
 public:
     explicit ValueSpinBox(QWidget* parent = nullptr) : QSpinBox(parent) {}
     std::function<QString(int)> formatter;
+    void setBlank(bool blank);
+    bool isBlank() const { return m_blank; }
+    void stepBy(int steps) override;
 
 protected:
     QString textFromValue(int value) const override;
+    StepEnabled stepEnabled() const override;
     int valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
+
+private:
+    bool m_blank = false;
 };
 
 // A numeric parameter shown as a spin box ("edit") or a choice from a list

@@ -42,17 +42,65 @@ MidiEditorWindow::~MidiEditorWindow()
         m_device->removeClient(this);
 }
 
-void MidiEditorWindow::OnSysex(Sysex* message, MidiSource)
+void MidiEditorWindow::OnSysex(Sysex* message, MidiSource source)
 {
     if (!message)
         return;
     m_lastSysex = message->bytes();
+    // A block of the window's own receive is the edit buffer's; a bulk
+    // dump that comes unasked may be meant for any memory slot.
+    if (message->isBulkDump() && message->hasData() && source == MidiSourceReplay)
+        keepBlock(message);
+    else if (message->kind() == Sysex::ParameterChange && message->hasData())
+        keepBytes(message->address(), message->dataBytes());
     // Every panel built on this window, the open dialogs included; panels of
     // other kinds in the list get the message themselves.
     Panel::dispatchSysex(this, message);
     for (AbstractPanel* panel : std::as_const(m_panels))
         if (!qobject_cast<Panel*>(panel) && !qobject_cast<TabPanel*>(panel))
             panel->OnSysex(message);
+}
+
+void MidiEditorWindow::OnParameterValue(const MidiParam& param, int value)
+{
+    if (param.hasAddress() && value >= 0)
+        keepBytes(param.address(), param.midiBytes(value));
+}
+
+void MidiEditorWindow::keepBlock(const Sysex* block)
+{
+    std::unique_ptr<Sysex> copy(m_device ? m_device->createSysex() : new Sysex);
+    copy->setBytes(block->bytes());
+    for (int i = 0; i < m_image.count(); ++i)
+        if (m_image.at(i)->address() == block->address()) {
+            m_image.removeAt(i);
+            m_image.insert(i, copy.release());
+            return;
+        }
+    m_image.append(copy.release());
+}
+
+void MidiEditorWindow::keepBytes(unsigned int address, const QByteArray& bytes)
+{
+    for (int i = 0; i < bytes.size(); ++i) {
+        const MidiParam byte(address + unsigned(i), 1);
+        for (int k = 0; k < m_image.count(); ++k) {
+            Sysex* block = m_image.at(k);
+            const int pos = block->getParameterPos(byte);
+            if (pos >= 0) {
+                block->setDataAt(pos, static_cast<unsigned char>(bytes.at(i)));
+                break;
+            }
+        }
+    }
+}
+
+void MidiEditorWindow::fillPanel(Panel* panel)
+{
+    if (!panel)
+        return;
+    for (int i = 0; i < m_image.count(); ++i)
+        panel->OnSysex(m_image.at(i));
 }
 
 void MidiEditorWindow::OnPatchChange(Patch, MidiSource) {}
@@ -94,6 +142,10 @@ void MidiEditorWindow::openFile(const QString& path)
         return;
     }
     dump.sendToSynth(m_device);
+    // What went out is the edit buffer now, until the receive reads it.
+    for (int i = 1; i + 1 < dump.count(); ++i)
+        if (dump.at(i)->isBulkDump() && dump.at(i)->hasData())
+            keepBlock(dump.at(i));
     MidiReceive();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BankSet.h"
+#include "BulkDump.h"
 #include "ColorManager.h"
 #include "MainWindow.h"
 #include "MidiClient.h"
@@ -11,7 +12,6 @@
 #include <QPointer>
 
 class AbstractPanel;
-class BulkDump;
 class KeyboardDlg;
 class MidiDevice;
 class MidiPatchEdit;
@@ -46,6 +46,14 @@ public:
     void OnSysex(Sysex* message, MidiSource source) override;
     void OnPatchChange(Patch patch, MidiSource source) override;
     void OnMidiMessage(const MidiMessage& message, MidiSource source) override;
+    // The window's copy of the edit buffer follows what it sent.
+    void OnParameterValue(const MidiParam& param, int value) override;
+
+    // The edit buffer as this window last received or sent it: the blocks
+    // of its last receive (or of the file it sent), with every parameter
+    // change since written in. Panels built later show their values from
+    // it at once.
+    const BulkDump& editBufferImage() const { return m_image; }
 
     // Reads the edit buffer into the panels; the framework's part only
     // shows the connection state.
@@ -102,6 +110,7 @@ public:
     MidiDevice* panelDevice() const override { return m_device; }
     void onPanelMessage(int message, const QVariant& first, const QVariant& second) override { onMessage(message, first, second); }
     ColorManager* panelColors() const override { return const_cast<ColorManager*>(&m_colors); }
+    void fillPanel(Panel* panel) override;
 
     // The patch type of the edit buffer the editor edits, -1 for none, and
     // its name in messages ("voice").
@@ -122,6 +131,12 @@ protected:
     bool m_confirmModeSwitch = true;
 
 private:
+    // Takes a block whole, in place of the one at its address.
+    void keepBlock(const Sysex* block);
+    // Writes parameter bytes into the blocks that hold them.
+    void keepBytes(unsigned int address, const QByteArray& bytes);
+
+    BulkDump m_image;
     int m_currentPanel = 0;
     QByteArray m_lastSysex;
     QLabel* m_connection = nullptr;

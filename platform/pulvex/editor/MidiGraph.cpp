@@ -113,7 +113,9 @@ void MidiGraph::paintEvent(QPaintEvent*)
     p.fillRect(rect(), palette().base());
     p.setPen(palette().mid().color());
     p.drawRect(r);
-    if (m_nodes.isEmpty())
+    // A curve of made-up points would look like the sound's: none until
+    // every point is known.
+    if (m_nodes.isEmpty() || !isKnown())
         return;
     // Each segment gets a width by its time; levels run bottom to top.
     double total = 0;

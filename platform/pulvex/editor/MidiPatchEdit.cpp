@@ -1,6 +1,7 @@
 #include "MidiPatchEdit.h"
 #include "DeviceTable.h"
 #include "MidiDevice.h"
+#include "MidiEdit.h"
 #include "Panel.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ void MidiPatchEdit::build()
     for (const BankSet::Entry& e : m_banks.banks())
         m_bank->addItem(e.name);
     layout->addWidget(m_bank);
-    m_program = new QSpinBox(this);
+    m_program = new ValueSpinBox(this);
     m_program->setRange(1, 128);
     m_program->setKeyboardTracking(false);
     layout->addWidget(m_program);
@@ -47,6 +48,7 @@ void MidiPatchEdit::build()
     layout->addWidget(m_name, 1);
     connect(m_bank, &QComboBox::activated, this, [this](int) { onUserPick(); });
     connect(m_program, &QSpinBox::valueChanged, this, [this](int) { onUserPick(); });
+    doRefresh();
 }
 
 void MidiPatchEdit::setShowNames(bool show)
@@ -90,6 +92,8 @@ void MidiPatchEdit::refresh()
         m_program->setRange(1, qMax(1, m_banks.at(i).programs));
         m_program->setValue(m_patch.program() + 1);
     }
+    // No patch shown: neither a bank nor a number.
+    m_program->setBlank(i < 0);
     m_name->setText(m_names ? programName(m_patch) : QString());
 }
 
@@ -108,6 +112,11 @@ void MidiPatchEdit::setPatch(Patch patch)
 void MidiPatchEdit::changePatch(Patch patch, bool send)
 {
     const Patch previous = m_patch;
+    // Bound to parameters whose values are not known: nothing is sent.
+    if (send && !isLocal() && !isKnown()) {
+        doRefresh();
+        return;
+    }
     setPatch(patch);
     if (!send || !patch.isValid())
         return;

@@ -2,11 +2,12 @@
 
 #include "BankSet.h"
 #include "MidiCtrl.h"
+#include "MidiEdit.h"
 #include "Patch.h"
 
 class QComboBox;
 class QLabel;
-class QSpinBox;
+
 
 // A patch selector over a bank set: a bank list, a program number and the
 // program's name. Bound to three parameters (bank MSB, LSB, program) it
@@ -34,7 +35,7 @@ public:
     void setShowNames(bool show);
     QString text() const override;
     QComboBox* bankBox() const { return m_bank; }
-    QSpinBox* programBox() const { return m_program; }
+    ValueSpinBox* programBox() const { return m_program; }
     QLabel* label() const { return m_label; }
     MidiDevice* patchDevice() const;
 
@@ -57,6 +58,6 @@ private:
     bool m_names = true;
     QLabel* m_label = nullptr;
     QComboBox* m_bank = nullptr;
-    QSpinBox* m_program = nullptr;
+    ValueSpinBox* m_program = nullptr;
     QLabel* m_name = nullptr;
 };

@@ -17,6 +17,7 @@ MidiRangeEdit::MidiRangeEdit(Panel* panel, QWidget* parent) : MidiCtrl(RangeKind
         box->formatter = [this](int v) { return format(v); };
         box->setKeyboardTracking(false);
         box->setRange(0, 127);
+        box->setBlank(true);
         layout->addWidget(box);
     }
     connect(m_low, &QSpinBox::valueChanged, this, [this](int v) {
@@ -78,4 +79,6 @@ void MidiRangeEdit::refresh()
         m_low->setValue(low());
     if (high() >= 0)
         m_high->setValue(high());
+    m_low->setBlank(low() < 0);
+    m_high->setBlank(high() < 0);
 }

@@ -52,7 +52,7 @@ void MidiStringEdit::setText(const QString& text)
 
 bool MidiStringEdit::changeText(const QString& text)
 {
-    if (!isBound()) {
+    if (!isKnown() || isLocal()) {
         doRefresh();
         return false;
     }
@@ -76,9 +76,7 @@ void MidiStringEdit::bindingUpdated(int)
 
 void MidiStringEdit::refresh()
 {
-    bool known = false;
-    for (const Binding& b : m_bindings)
-        known = known || b.value >= 0;
-    if (known)
-        m_edit->setText(currentText());
+    if (m_bindings.isEmpty())
+        return;
+    m_edit->setText(isKnown() ? currentText() : QString());
 }

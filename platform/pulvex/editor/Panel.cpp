@@ -179,6 +179,9 @@ void Panel::finishLoad()
             e->refreshItems();
     for (MidiCtrl* c : m_controls)
         c->applyEnableRule(true);
+    // What the window already holds of the edit buffer shows at once.
+    if (PanelOwner* o = owner())
+        o->fillPanel(this);
     updateEnabling();
     if (m_stack)
         m_stack->setCurrentIndex(0);
@@ -188,6 +191,13 @@ void Panel::finishLoad()
         m_body->show();
     adjustSize();
 }
+
+namespace {
+
+// A break is a few lines high; a larger height is a damaged layout.
+const int MaxBreakLines = 50;
+
+} // namespace
 
 void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
 {
@@ -262,7 +272,7 @@ void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
             row->addLayout(column);
             group = column;
         } else if (tag == QLatin1String("br")) {
-            group->addSpacing(6 * qMax(1, PanelLayout::intAttribute(e, QStringLiteral("height"), 1)));
+            group->addSpacing(6 * qBound(1, PanelLayout::intAttribute(e, QStringLiteral("height"), 1), MaxBreakLines));
         } else if (tag == QLatin1String("sep")) {
             group->addSpacing(qBound(1, PanelLayout::intAttribute(e, QStringLiteral("width"), 4), 20));
         } else if (tag == QLatin1String("p")) {
@@ -566,6 +576,32 @@ void Panel::MidiReceive()
                 shareParam(p, v, nullptr);
         }
     }
+}
+
+bool Panel::requestUnknownValues()
+{
+    MidiDevice* d = device();
+    if (!d || !d->isConnected())
+        return false;
+    QList<MidiParam> asked;
+    for (MidiCtrl* c : std::as_const(m_controls)) {
+        if (!c->isBound())
+            continue;
+        for (int i = 0; i < c->bindingCount(); ++i) {
+            const MidiParam p = c->binding(i).param;
+            if (c->binding(i).value >= 0 || asked.contains(p))
+                continue;
+            asked.append(p);
+            // An instrument that does not answer one question will not
+            // answer the next: the rest stays blank rather than blocking
+            // the window for every parameter.
+            const int v = d->syncParamRequest(p, 500);
+            if (v < 0)
+                return false;
+            shareParam(p, v, nullptr);
+        }
+    }
+    return true;
 }
 
 void Panel::resetValues()

@@ -68,6 +68,10 @@ public:
     bool OnSysex(Sysex* message) override;
     // Asks the instrument for every parameter of the panel (500 ms each).
     void MidiReceive() override;
+    // Asks the instrument for the parameters whose values the panel does
+    // not know yet, stopping at the first that gets no answer. False when
+    // some stay unknown.
+    bool requestUnknownValues();
     // Forgets every value (shown as unknown), sending nothing.
     void resetValues();
     // Re-evaluates the enabling rules.

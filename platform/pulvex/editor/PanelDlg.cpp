@@ -1,6 +1,7 @@
 #include "PanelDlg.h"
 #include "MidiCtrl.h"
 #include "Panel.h"
+#include "WaitCursor.h"
 
 #include <QDialogButtonBox>
 #include <QHash>
@@ -60,6 +61,12 @@ bool PanelDlg::loadEffect(const QString& key, unsigned int typeAddress, bool ins
 
 void PanelDlg::finish()
 {
+    // Values the window does not hold (a block outside the edit buffer,
+    // nothing received yet) are asked for now.
+    {
+        WaitCursor busy;
+        m_panel->requestUnknownValues();
+    }
     QString title = m_panel->title();
     title.remove(QLatin1Char('&'));
     setWindowTitle(title);

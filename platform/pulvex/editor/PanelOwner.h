@@ -4,6 +4,7 @@
 
 class ColorManager;
 class MidiDevice;
+class Panel;
 
 // Messages the panels send to the window that owns them.
 enum PanelMessage {
@@ -31,4 +32,6 @@ public:
         (void)second;
     }
     virtual ColorManager* panelColors() const { return nullptr; }
+    // A panel has been built: it takes the values the owner already knows.
+    virtual void fillPanel(Panel* panel) { (void)panel; }
 };

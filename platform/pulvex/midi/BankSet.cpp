@@ -13,7 +13,8 @@ BankSet::BankSet(MidiDevice* device, const QString& section) : m_section(section
         Entry e;
         e.bank = Bank(row.fields.at(0), row.fields.at(1)).value();
         e.name = row.text;
-        e.programs = device->programCount(e.name);
+        // Whatever a table's Total says.
+        e.programs = qBound(0, device->programCount(e.name), MaxPrograms);
         m_banks.append(e);
     }
 }
@@ -92,6 +93,6 @@ void BankSet::addBank(unsigned short bank, const QString& name, int programs)
     Entry e;
     e.bank = bank;
     e.name = name;
-    e.programs = qBound(0, programs, 128);
+    e.programs = qBound(0, programs, MaxPrograms);
     m_banks.append(e);
 }

@@ -44,6 +44,8 @@ public:
 
     // Programs of a bank without a program-name section.
     static constexpr int DefaultProgramCount = 128;
+    // Programs a bank can hold: one program change number each.
+    static constexpr int MaxPrograms = 128;
 
 private:
     QString m_section;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 bool DataTableFile::load(const QString& path)
 {
     QFile file(path);
@@ -103,12 +105,19 @@ bool DataTableFile::parse(const QByteArray& raw)
             ++m_malformed;
             continue;
         }
-        if (row.fields.isEmpty())
-            row.value = current->count();
-        else if (row.fields.size() == 1)
-            row.value = row.fields.at(0);
-        else
-            row.value = row.fields.at(0) * 128 + row.fields.at(1);
+        // Two fields are the high and low 7-bit bytes of one value; worked
+        // out wide, so that numbers too large for a value make the row
+        // malformed instead of wrapping.
+        qint64 value = current->count();
+        if (row.fields.size() == 1)
+            value = row.fields.at(0);
+        else if (row.fields.size() == 2)
+            value = qint64(row.fields.at(0)) * 128 + row.fields.at(1);
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+            ++m_malformed;
+            continue;
+        }
+        row.value = int(value);
         const QString full = parts.last();
         const qsizetype bar = full.lastIndexOf(u'|');
         row.text = bar < 0 ? full : full.mid(bar + 1);

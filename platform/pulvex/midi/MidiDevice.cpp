@@ -179,6 +179,10 @@ bool MidiDevice::sendSysex(Sysex* message)
     if (!message || message->isEmpty() || !m_outPort || !m_outPort->isOpen())
         return false;
     waitForLink();
+    // A silenced mix part gets 0 in place of its volume.
+    const std::unique_ptr<Sysex> silenced = m_mixParts.toInstrument(*message);
+    if (silenced)
+        message = silenced.get();
     if (!m_outPort->sendSysex(*message))
         return false;
     noteSent(message->size());
@@ -363,9 +367,14 @@ void MidiDevice::OnLongMessage(const QByteArray& bytes)
     }
     std::unique_ptr<Sysex> message(createSysex());
     message->setBytes(bytes);
+    // A silenced mix part's 0 is no volume of the part's own.
+    if (isOwnMessage(message.get()) && message->isValid())
+        m_mixParts.fromInstrument(*message);
     if (offerToRequest(message.get()))
         return;
     deliverSysex(message.get(), MidiSourceInstrument);
+    if (!m_bulkCollector && !m_paramCollector)
+        m_mixParts.silenceAgain();
 }
 
 void MidiDevice::OnInputDropped()
@@ -461,8 +470,20 @@ void MidiDevice::paramChange(const MidiParam& param, int value)
 {
     std::unique_ptr<Sysex> m(createSysex());
     m->prepareParameterChange(param, value);
-    if (!m->isEmpty() && sendSysex(m.get()))
+    if (!m->isEmpty() && sendSysex(m.get())) {
         waitTransmit();
+        // A silenced mix part's 0 is not the value the part holds.
+        if (!m_mixParts.isSending())
+            parameterValueKnown(param, value);
+    }
+}
+
+void MidiDevice::parameterValueKnown(const MidiParam& param, int value)
+{
+    const QList<MidiClient*> clients = m_clients;
+    for (MidiClient* c : clients)
+        if (m_clients.contains(c))
+            c->OnParameterValue(param, value);
 }
 
 bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
@@ -478,6 +499,7 @@ bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
     bulkRequest(bankCode);
     Clock::instance().waitFor(ms, [&collector] { return collector.done; });
     m_bulkCollector = nullptr;
+    m_mixParts.silenceAgain();
     if (!collector.done || collector.failed) {
         // A reply cut short or spoilt: nothing of it counts, and what is
         // still on its way is not news from the instrument.
@@ -498,7 +520,12 @@ int MidiDevice::syncParamRequest(const MidiParam& param, int ms)
     paramRequest(param);
     Clock::instance().waitFor(ms, [&collector] { return collector.done; });
     m_paramCollector = nullptr;
-    return collector.done ? collector.value : -1;
+    m_mixParts.silenceAgain();
+    if (!collector.done)
+        return -1;
+    if (collector.value >= 0)
+        parameterValueKnown(param, collector.value);
+    return collector.value;
 }
 
 bool MidiDevice::syncPatchRequest(Patch, BulkDump& dump, bool)
@@ -570,9 +597,14 @@ QString MidiDevice::userPatchName(Patch patch) const
 
 void MidiDevice::setMixPartCount(int n)
 {
-    m_mixParts.clear();
-    for (int i = 0; i < qMax(0, n); ++i)
-        m_mixParts.append(i);
+    m_mixParts.setCount(n);
+}
+
+void MidiDevice::setPartVolume(int part, int value)
+{
+    const MidiParam param = partVolumeParam(part);
+    if (value != -1 && param.hasAddress() && part < mixPartCount())
+        paramChange(param, value);
 }
 
 bool MidiDevice::autoConnect()

@@ -7,6 +7,7 @@
 #include "MidiMessage.h"
 #include "MidiParam.h"
 #include "MidiPort.h"
+#include "MixParts.h"
 #include "Patch.h"
 #include "TransmitPacing.h"
 
@@ -157,8 +158,13 @@ public:
 
     int rcvChannel() const { return m_rcvChannel; }
     void setRcvChannel(int channel) { m_rcvChannel = channel; }
-    int mixPartCount() const { return int(m_mixParts.size()); }
+    int mixPartCount() const { return m_mixParts.count(); }
     void setMixPartCount(int n);
+    // The mix's parts with their mute and solo switches and own volumes.
+    const MixParts::Part& mixPart(int i) const { return m_mixParts.part(i); }
+    void setPartSwitches(int part, bool mute, bool solo) { m_mixParts.setSwitches(part, mute, solo); }
+    // Every part's mute and solo off, the silenced parts' volumes back.
+    void cancelSoloMute() { m_mixParts.cancel(); }
     const QList<unsigned int>& addresses() const { return m_addresses; }
 
     // Input from the ports (MidiInputListener).
@@ -209,7 +215,10 @@ public:
     // blocks once, the frame's footer, and nothing else.
     BlockLayout::Result checkEditBufferTransfer(const BulkDump& transfer, int type);
     virtual unsigned int getIndexedAddress(unsigned int address, int index) { return address + unsigned(index); }
-    virtual void setPartVolume(int part, int value) { (void)part; (void)value; }
+    // The parameter of a mix part's volume; none for a model without a mix.
+    virtual MidiParam partVolumeParam(int part) const { (void)part; return MidiParam(); }
+    // Sends a mix part's volume (-1: nothing).
+    void setPartVolume(int part, int value);
     virtual void storeAllPatches() {}
     virtual void storePatch(Patch patch) { (void)patch; }
     virtual void storeGlobal() {}
@@ -230,6 +239,8 @@ protected:
     bool offerToRequest(Sysex* message);
     // Parsed by this device and carrying its model id.
     bool isOwnMessage(const Sysex* message) const;
+    // Tells the clients what the instrument now holds for a parameter.
+    void parameterValueKnown(const MidiParam& param, int value);
 
     QString m_name;
     int m_number = 0;
@@ -238,7 +249,7 @@ protected:
     MidiOutPort* m_outPort = nullptr;
     MidiPort m_secondaryIn;
     MidiPort m_secondaryOut;
-    QList<int> m_mixParts;
+    MixParts m_mixParts{this};
     int m_rcvChannel = 0;
     QList<unsigned int> m_addresses;
     QString m_connectionError;

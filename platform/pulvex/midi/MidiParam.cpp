@@ -3,6 +3,11 @@
 
 QString MidiParam::printMidiBytes(int value) const
 {
+    return Buffer::toHex(midiBytes(value));
+}
+
+QByteArray MidiParam::midiBytes(int value) const
+{
     const int n = qMax(1, m_size);
     const int bits = m_nibbles ? 4 : 7;
     const int mask = (1 << bits) - 1;
@@ -12,7 +17,7 @@ QString MidiParam::printMidiBytes(int value) const
         bytes[i] = char(v & unsigned(mask));
         v >>= bits;
     }
-    return Buffer::toHex(bytes);
+    return bytes;
 }
 
 int MidiParam::valueOfBytes(const unsigned char* bytes, int count) const

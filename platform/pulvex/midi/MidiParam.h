@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // One parameter of an instrument: its address and byte size. A parameter
@@ -26,6 +27,7 @@ public:
     // The value as the parameter's data bytes, high first, in hex text:
     // one byte for size 1; 7-bit groups (or nibbles) for larger sizes.
     QString printMidiBytes(int value) const;
+    QByteArray midiBytes(int value) const;
     // The value the data bytes stand for (the reverse of printMidiBytes).
     int valueOfBytes(const unsigned char* bytes, int count) const;
 

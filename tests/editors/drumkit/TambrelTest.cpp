@@ -9,6 +9,7 @@
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiCheckBox.h"
+#include "MidiButton.h"
 #include "MidiEdit.h"
 #include "MidiMessage.h"
 #include "MidiPatchEdit.h"
@@ -16,6 +17,7 @@
 #include "Motif.h"
 #include "MotifSysex.h"
 #include "Panel.h"
+#include "PanelDlg.h"
 #include "PanelLayout.h"
 #include "Tambrel.h"
 #include "TestSupport.h"
@@ -276,6 +278,7 @@ TEST_F(TambrelTest, PatchChangeFromTheInstrumentReReadsWhateverThePatch)
 
 TEST_F(TambrelTest, ControlsSendTheirParameterChange)
 {
+    trigger(Tambrel::Receive);
     selectNow(36);
     struct Case {
         Panel* panel;
@@ -303,6 +306,67 @@ TEST_F(TambrelTest, ControlsSendTheirParameterChange)
     EXPECT_FALSE(level->isEnabled());
     EXPECT_FALSE(level->changeValue(3));
     EXPECT_TRUE(wire().isEmpty());
+}
+
+TEST_F(TambrelTest, TheGeneralDialogShowsTheReceivedKitVolumeAndStepsFromIt)
+{
+    MidiButton* general = window->commonPanel()->getButton(QStringLiteral("&General..."));
+    ASSERT_NE(general, nullptr);
+    struct Case {
+        int volume;
+        QList<QByteArray> sent; // by one click on the up arrow
+        int after;
+    } cases[] = {
+        {100, {hexBytes("F0 43 10 7F 00 46 00 00 65 F7")}, 101},
+        {127, {}, 127}, // at the top: nothing to step to
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume);
+        mo.receive(hexBytes(QStringLiteral("F0 43 10 7F 00 46 00 00 %1 F7").arg(c.volume, 2, 16, QLatin1Char('0')).toLatin1().constData()));
+        trigger(Tambrel::Receive);
+        wire();
+        // Opened after the receive: it shows the received kit at once,
+        // asking the instrument nothing.
+        ASSERT_TRUE(general->open());
+        PanelDlg* dlg = window->commonPanel()->lastDialog();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(wire().isEmpty());
+        MidiEdit* volume = dlg->panel()->getEdit(QStringLiteral("Volume"));
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->value(), c.volume);
+        EXPECT_EQ(volume->spinBox()->text(), QString::number(c.volume));
+        volume->spinBox()->stepUp();
+        EXPECT_EQ(wire(), c.sent);
+        EXPECT_EQ(mo.parameter(0x460000), c.after);
+        EXPECT_EQ(window->commonPanel()->getEdit(QStringLiteral("Volume"))->value(), c.after);
+        dlg->close();
+        EmulatorRig::settle();
+    }
+    // Opened again later, it shows what the window sent since the receive.
+    ASSERT_TRUE(general->open());
+    EXPECT_EQ(window->commonPanel()->lastDialog()->panel()->getEdit(QStringLiteral("Volume"))->value(), 127);
+    window->commonPanel()->lastDialog()->close();
+}
+
+TEST_F(TambrelTest, BeforeAnyReceiveTheGeneralDialogAsksAndAnUnansweredVolumeStaysBlankAndSilent)
+{
+    mo.injectFault(MoEmulator::Fault::NoReply, 0, true);
+    MidiButton* general = window->commonPanel()->getButton(QStringLiteral("&General..."));
+    ASSERT_NE(general, nullptr);
+    ASSERT_TRUE(general->open());
+    PanelDlg* dlg = window->commonPanel()->lastDialog();
+    ASSERT_NE(dlg, nullptr);
+    // One question, unanswered: the instrument is not asked the rest.
+    EXPECT_EQ(wire(), QList<QByteArray>{parameterRequest(0x460000)});
+    MidiEdit* volume = dlg->panel()->getEdit(QStringLiteral("Volume"));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->value(), -1);
+    EXPECT_EQ(volume->spinBox()->text(), QString());
+    volume->spinBox()->stepUp();
+    EXPECT_TRUE(wire().isEmpty()) << "nothing is sent for a value never read";
+    EXPECT_EQ(mo.parameter(0x460000), 127);
+    dlg->close();
+    mo.clearFault();
 }
 
 // --- Key selection ---------------------------------------------------------------

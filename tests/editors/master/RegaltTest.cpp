@@ -527,7 +527,9 @@ TEST_F(RegaltTest, ControlsWithoutAVouchedAddressAreDisabled)
     for (AbstractPanel* p : window->panels())
         for (MidiCtrl* ctrl : p->allControls())
             EXPECT_FALSE(ctrl->isUnvouched()) << ctrl->title().toStdString();
-    EXPECT_TRUE(wire().isEmpty());
+    // The system settings are no part of the edit buffer: the dialog asks
+    // for the two it may show, and for nothing else.
+    EXPECT_EQ(wire(), (QList<QByteArray>{parameterRequest(0x000000), parameterRequest(0x000009)}));
 }
 
 // --- Zone clipboard -------------------------------------------------------------

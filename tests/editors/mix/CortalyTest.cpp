@@ -427,6 +427,106 @@ TEST_F(CortalyTest, MuteAndSoloSilenceThePartsAndGiveTheirVolumesBack)
     EXPECT_EQ(mo.parameter(part(5) + 0x0D), 100);
 }
 
+TEST_F(CortalyTest, MuteAndSoloFollowThePartAndNeverPassOnAVolumeOfZero)
+{
+    // Parts 2 and 5 (pages 1 and 4) at 80 and 50, the others at 100. What
+    // the instrument sounds with while the switches are on, what the pages
+    // show, what the instrument holds once every switch is off again, and
+    // what a file saved on the way holds.
+    using Volumes = QList<std::pair<int, int>>;
+    auto click = [&](int p, const char* title) { page(p)->getCheckBox(QString::fromLatin1(title))->checkBox()->click(); };
+    auto withVolumes = [](QList<QByteArray> blocks, const Volumes& volumes) {
+        for (const auto& [p, v] : volumes) {
+            MotifSysex m;
+            m.setBytes(blocks.at(indexOfBlock(blocks, part(p))));
+            m.setDataAt(0x0D, v);
+            blocks[indexOfBlock(blocks, part(p))] = m.bytes();
+        }
+        return blocks;
+    };
+    auto fileVolume = [&](const QString& file, int p) {
+        BulkDump dump;
+        if (!dump.fromFile(file, &motif))
+            return -1;
+        const Sysex* block = dump.getSysex(part(p));
+        return block ? block->dataAt(0x0D) : -1;
+    };
+    const QString opened = path("Other.mix");
+    const QString saved = path("Saved.mix");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Volumes sounding;  // on the instrument with the switches still on
+        Volumes shown;     // the pages' Volume
+        Volumes after;     // on the instrument with every switch off
+        Volumes file;      // in the saved file
+    } cases[] = {
+        {"swap a muted part", [&] { click(1, "M"); trigger(Cortaly::CopyPart + 1); trigger(Cortaly::CopyPart + Cortaly::SwapOffset + 4); },
+            {{1, 0}, {4, 80}}, {{1, 50}, {4, 80}}, {{1, 50}, {4, 80}}, {}},
+        {"swap into a muted part", [&] { click(4, "M"); trigger(Cortaly::CopyPart + 1); trigger(Cortaly::CopyPart + Cortaly::SwapOffset + 4); },
+            {{1, 50}, {4, 0}}, {{1, 50}, {4, 80}}, {{1, 50}, {4, 80}}, {}},
+        {"paste a muted part", [&] { click(1, "M"); trigger(Cortaly::CopyPart + 1); trigger(Cortaly::CopyPart + Cortaly::PasteOffset + 6); },
+            {{1, 0}, {6, 80}}, {{1, 80}, {6, 80}}, {{1, 80}, {6, 80}}, {}},
+        {"paste into a muted part", [&] { click(6, "M"); trigger(Cortaly::CopyPart + 1); trigger(Cortaly::CopyPart + Cortaly::PasteOffset + 6); },
+            {{1, 80}, {6, 0}}, {{6, 80}}, {{1, 80}, {6, 80}}, {}},
+        {"paste a part a solo silences", [&] { click(0, "S"); trigger(Cortaly::CopyPart + 1); trigger(Cortaly::CopyPart + Cortaly::PasteOffset + 6); },
+            {{0, 100}, {1, 0}, {6, 0}}, {{1, 80}, {6, 80}}, {{1, 80}, {6, 80}}, {}},
+        {"move a muted part's volume", [&] { click(1, "M"); partEdit(1, "Volume")->spinBox()->setValue(60); },
+            {{1, 0}}, {{1, 60}}, {{1, 60}}, {}},
+        {"refresh a muted part", [&] { click(1, "M"); trigger(Cortaly::Refresh); },
+            {{1, 0}}, {{1, 80}}, {{1, 80}}, {}},
+        {"a volume set on the instrument's panel for a muted part", [&] {
+             click(1, "M");
+             setOnInstrument(part(1) + 0x0D, 1, 70);
+             rig.emulatorOut->sendBytes(change(part(1) + 0x0D, 1, 70));
+         },
+            {{1, 0}}, {{1, 70}}, {{1, 70}}, {}},
+        {"new mix while muted", [&] { click(1, "M"); trigger(Cortaly::New); },
+            {{1, 0}, {4, 100}}, {{1, 100}, {4, 100}}, {{1, 100}, {4, 100}}, {}},
+        {"open a mix while muted", [&] {
+             writeFile(opened, concat({framed(0x5F00, withVolumes(mix(), {{1, 30}, {4, 40}}))}).join());
+             click(1, "M");
+             answer({ModalAnswer(opened)});
+             trigger(Cortaly::Open);
+         },
+            {{1, 0}, {4, 40}}, {{1, 30}, {4, 40}}, {{1, 30}, {4, 40}}, {}},
+        {"save after a swap while muted", [&] {
+             click(1, "M");
+             trigger(Cortaly::CopyPart + 1);
+             trigger(Cortaly::CopyPart + Cortaly::SwapOffset + 4);
+             answer({ModalAnswer(saved)});
+             trigger(Cortaly::SaveAs);
+         },
+            {{1, 50}, {4, 80}}, {{1, 50}, {4, 80}}, {{1, 50}, {4, 80}}, {{1, 50}, {4, 80}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->cancelSoloMute();
+        window->setWindowModified(false);
+        for (int p = 0; p < 16; ++p)
+            setOnInstrument(part(p) + 0x0D, 1, p == 1 ? 80 : p == 4 ? 50 : 100);
+        trigger(Cortaly::Refresh);
+        wire();
+        c.act();
+        wire();
+        for (const auto& [p, v] : c.sounding)
+            EXPECT_EQ(mo.parameter(part(p) + 0x0D), v) << "sounding, part " << p + 1;
+        for (const auto& [p, v] : c.shown) {
+            EXPECT_EQ(partEdit(p, "Volume")->value(), v) << "shown, part " << p + 1;
+            const Sysex* kept = window->editBufferImage().getSysex(part(p));
+            EXPECT_EQ(kept ? kept->dataAt(0x0D) : -1, v) << "kept by the window, part " << p + 1;
+        }
+        window->cancelSoloMute();
+        wire();
+        for (const auto& [p, v] : c.after)
+            EXPECT_EQ(mo.parameter(part(p) + 0x0D), v) << "after, part " << p + 1;
+        for (const auto& [p, v] : c.file)
+            EXPECT_EQ(fileVolume(saved, p), v) << "file, part " << p + 1;
+        for (int p = 0; p < 16; ++p)
+            EXPECT_FALSE(window->isSilenced(p)) << p + 1;
+    }
+}
+
 // --- Effects ----------------------------------------------------------------------------
 
 TEST_F(CortalyTest, EffectBlocksCopyAndPasteAtTheirOwnAddress)

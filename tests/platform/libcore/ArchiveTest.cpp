@@ -40,6 +40,17 @@ TEST(Archive, FixedWidthTextKeepsLeadingBlanksAndStopsAtNul)
     EXPECT_EQ(out.bytes(), QByteArray("Name\0\0Too", 9));
 }
 
+// Other tools pad fixed-width texts with 0xFF instead of NUL: the pad goes,
+// a 0xFF inside the text stays.
+TEST(Archive, FixedWidthTextDropsTrailingFFPadding)
+{
+    Archive in(QByteArray("1.0.2") + QByteArray(11, char(0xFF)) + QByteArray("A\xFF" "B\xFF", 4) + QByteArray("AB\0\xFF", 4));
+    EXPECT_EQ(in.readText(16), QStringLiteral("1.0.2"));
+    EXPECT_EQ(in.readText(4), QString::fromLatin1("A\xFF" "B"));
+    EXPECT_EQ(in.readText(4), QStringLiteral("AB"));
+    EXPECT_TRUE(in.ok());
+}
+
 TEST(Archive, ReadingPastTheEndIsReportedAndDefined)
 {
     struct Case {

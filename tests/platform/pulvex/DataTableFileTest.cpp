@@ -173,6 +173,8 @@ TEST(DataTableFile, MalformedLinesAreIgnoredAndCounted)
         "1=zz,not a decimal field",
         "1=,empty field",
         "1=08,09,FF,x",
+        "1=2147483647,2147483647,a value past the largest int",
+        "1=-2147483648,-1,a value past the smallest int",
         "[]",
     };
     for (const char* line : bad) {

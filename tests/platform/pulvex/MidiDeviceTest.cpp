@@ -88,6 +88,24 @@ TEST(MidiDevice, TablesAreOwnedAndNeverNull)
     EXPECT_TRUE(BankSet(&device, QStringLiteral("NOPE")).isEmpty());
 }
 
+// A bank holds at most 128 programs, whatever a table's Total says, so a
+// bank set's counts and positions stay numbers a walk can reach.
+TEST(MidiDevice, BankSetsHoldAtMost128ProgramsABank)
+{
+    QTemporaryDir dir;
+    TestDevice device;
+    ASSERT_TRUE(device.loadIni(writeFile(dir, "t.ini",
+        "[SET]\r\nTotal=3\r\nSize=2\r\n0=63,08,HUGE\r\n1=63,09,HUGE2\r\n2=63,10,NONE\r\n"
+        "[HUGE]\r\nTotal=2147483647\r\n[HUGE2]\r\nTotal=2147483647\r\n[NONE]\r\nTotal=0\r\n")));
+    BankSet set(&device, QStringLiteral("SET"));
+    ASSERT_EQ(set.count(), 3);
+    EXPECT_EQ(set.totalPatchesCount(), 256);
+    EXPECT_EQ(set.indexOfPatch(Patch(0x3F09, 127)), 255);
+    EXPECT_EQ(set.patchAt(255), Patch(0x3F09, 127));
+    EXPECT_FALSE(set.nextPatch(Patch(0x3F09, 127)).isValid());
+    EXPECT_FALSE(set.contains(Patch(0x3F0A, 0)));
+}
+
 TEST(MidiDevice, XmlFilesShareOneDocument)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 #include "BankSelectDlg.h"
 #include "ColorManager.h"
 #include "DeviceTable.h"
+#include "ItemList.h"
 #include "MidiButton.h"
 #include "MidiCheckBox.h"
 #include "MidiClient.h"
@@ -20,6 +21,7 @@
 #include "ToolButton.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -31,6 +33,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -82,6 +86,7 @@ const char* kLayout =
     "  <edit title=\"Gain\" address=\"400019\" enable=\"Mode\"/>\r\n"
     "  <col/>\r\n"
     "  <check title=\"Part Sw\" address=\"360060\" size=\"4\" bit=\"3\"/>\r\n"
+    "  <check title=\"Hold\" address=\"400011\"/>\r\n"
     "  <combo title=\"Channel\" address=\"320000\" items=\"1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16\" bits=\"4\" bit=\"0\"/>\r\n"
     "  <check title=\"MIDI\" address=\"320000\" bit=\"4\"/>\r\n"
     "  <string title=\"Name\" address=\"407000\" chars=\"4\"/>\r\n"
@@ -150,6 +155,22 @@ protected:
         return p;
     }
 
+    // The instrument answers parameter requests of these parameters.
+    struct Held {
+        unsigned int address;
+        int size;
+        int value;
+    };
+    void answerRequests(const QList<Held>& held)
+    {
+        out.responder = [this, held](const QByteArray& bytes) {
+            const MotifSysex m = MotifSysex::fromBytes(bytes);
+            for (const Held& h : held)
+                if (m.kind() == Sysex::ParameterRequest && m.address() == h.address)
+                    in.inject(change(h.address, h.size, h.value).bytes());
+        };
+    }
+
     QStringList sentHex() const
     {
         QStringList out;
@@ -212,6 +233,12 @@ TEST_F(PanelTest, BuildsEveryControlKindWithTitlesAsWritten)
 TEST_F(PanelTest, MovingAControlSendsItsExactParameterChange)
 {
     auto p = load(QStringLiteral("T:Main"));
+    // Values the controls know (a control that knows none sends nothing).
+    MotifSysex block = bulk(0x400000, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 50 00 02 10 08 05 01 04 10 00 00 00 00 00 00 00 "
+                                      "00 00 00 00 00 00 00 00 00 00 00 01 7F 00 00 00 3F 08 07 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    p->OnSysex(&block);
+    MotifSysex name = bulk(0x407000, "5A 7A 7A 7A");
+    p->OnSysex(&name);
     // The bit switches share parameters whose other bits must be kept.
     p->OnSysex(std::make_unique<MotifSysex>(change(0x360060, 4, 0x80001)).get());
     p->OnSysex(std::make_unique<MotifSysex>(change(0x320000, 1, 0x23)).get());
@@ -377,6 +404,62 @@ TEST_F(PanelTest, ControlsWithoutAVouchedAddressNeverSend)
     EXPECT_TRUE(out.sent.isEmpty());
 }
 
+TEST_F(PanelTest, AControlThatDoesNotKnowItsValueShowsNoneAndSendsNothing)
+{
+    // Nothing read yet, and an instrument that answers nothing.
+    auto p = load(QStringLiteral("T:Main"));
+    auto* range = static_cast<MidiRangeEdit*>(p->findControl(QStringLiteral("Key Range")));
+    MidiPatchEdit* voice = p->getPatchEdit(QStringLiteral("Voice"));
+    struct Case {
+        const char* what;
+        MidiCtrl* control;
+        std::function<QString()> shown;
+        std::function<void()> act; // as the user would
+    } cases[] = {
+        {"edit", p->getEdit(QStringLiteral("Volume")), [&] { return p->getEdit(QStringLiteral("Volume"))->spinBox()->text(); },
+         [&] { p->getEdit(QStringLiteral("Volume"))->spinBox()->stepUp(); }},
+        {"two bytes", p->getEdit(QStringLiteral("Wide")), [&] { return p->getEdit(QStringLiteral("Wide"))->spinBox()->text(); },
+         [&] { p->getEdit(QStringLiteral("Wide"))->spinBox()->stepDown(); }},
+        {"combo", p->getEdit(QStringLiteral("Mode")), [&] { return p->getEdit(QStringLiteral("Mode"))->comboBox()->currentText(); },
+         [&] { emit p->getEdit(QStringLiteral("Mode"))->comboBox()->activated(1); }},
+        {"check", p->getCheckBox(QStringLiteral("Hold")),
+         [&] { return p->getCheckBox(QStringLiteral("Hold"))->checkBox()->checkState() == Qt::PartiallyChecked ? QString() : QStringLiteral("a state"); },
+         [&] { p->getCheckBox(QStringLiteral("Hold"))->checkBox()->click(); }},
+        {"text", p->getStringEdit(QStringLiteral("Name")), [&] { return p->getStringEdit(QStringLiteral("Name"))->text(); },
+         [&] { p->getStringEdit(QStringLiteral("Name"))->changeText(QStringLiteral("Abcd")); }},
+        {"range", range, [&] { return range->lowBox()->text() + range->highBox()->text(); }, [&] {
+             range->lowBox()->stepUp();
+             range->changeHigh(90);
+         }},
+        {"patch", voice, [&] { return voice->bankBox()->currentText() + voice->programBox()->text(); },
+         [&] { voice->changePatch(Patch(0x3F09, 5), true); }},
+        {"effect type", p->getEdit(QStringLiteral("Reverb")), [&] { return p->getEdit(QStringLiteral("Reverb"))->comboBox()->currentText(); },
+         [&] { emit p->getEdit(QStringLiteral("Reverb"))->comboBox()->activated(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.control, nullptr);
+        EXPECT_TRUE(c.control->isBound());
+        EXPECT_FALSE(c.control->isKnown());
+        EXPECT_EQ(c.shown(), QString()) << "no value, not the start of its range";
+        c.act();
+        EXPECT_TRUE(out.sent.isEmpty()) << sentHex().join(u' ').toStdString();
+        EXPECT_EQ(c.shown(), QString());
+    }
+    // The envelope draws no curve of made-up points; once its points are
+    // read it is known.
+    auto* env = static_cast<MidiGraph*>(p->findControl(QStringLiteral("Env")));
+    EXPECT_FALSE(env->isKnown());
+    MotifSysex block = bulk(0x400000, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 50 00 02 10 08 05 01 04 10 00 00 00 00 00 00 00 "
+                                      "00 00 00 00 00 00 00 00 00 00 00 01 7F 00 00 00 3F 08 07 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    p->OnSysex(&block);
+    EXPECT_TRUE(env->isKnown());
+    // Known now: the same click sends.
+    p->getEdit(QStringLiteral("Volume"))->spinBox()->stepUp();
+    EXPECT_EQ(sentHex(), QStringList{QStringLiteral("F0 43 10 7F 00 40 00 10 51 F7")});
+    EXPECT_EQ(p->getEdit(QStringLiteral("Volume"))->spinBox()->text(), QStringLiteral("17 dB"));
+}
+
 TEST_F(PanelTest, ABitSwitchWithoutTheParameterValueAsksFirstAndSendsNothingWithoutAnswer)
 {
     auto p = load(QStringLiteral("T:Main"));
@@ -388,6 +471,7 @@ TEST_F(PanelTest, ABitSwitchWithoutTheParameterValueAsksFirstAndSendsNothingWith
 
 TEST_F(PanelTest, ControlsOfOneParameterShowTheSameValue)
 {
+    answerRequests({{0x37010D, 1, 40}, {0x400010, 1, 64}});
     auto p = load(QStringLiteral("T:Page"), 1);
     p->findControl(QStringLiteral("Open"))->setFocus();
     auto* button = static_cast<MidiButton*>(p->findControl(QStringLiteral("Open")));
@@ -397,6 +481,11 @@ TEST_F(PanelTest, ControlsOfOneParameterShowTheSameValue)
     EXPECT_EQ(dlg->panel()->internalName(), QStringLiteral("T:Dialog|1"));
     EXPECT_TRUE(dlg->hasCopyPaste());
     EXPECT_EQ(dlg->panel()->getEdit(QStringLiteral("Level"))->param().address(), 0x37010Du);
+    // The owner holds none of its values: the dialog asked for them.
+    EXPECT_EQ(sentHex(), (QStringList{"F0 43 30 7F 00 40 00 10 F7", "F0 43 30 7F 00 37 01 0D F7"}));
+    EXPECT_EQ(dlg->panel()->getEdit(QStringLiteral("Level"))->value(), 40);
+    EXPECT_EQ(p->getEdit(QStringLiteral("Level"))->value(), 40) << "an answer reaches every control of the parameter";
+    out.sent.clear();
     dlg->panel()->getEdit(QStringLiteral("Level"))->changeValue(99);
     EXPECT_EQ(sentHex(), QStringList{QStringLiteral("F0 43 10 7F 00 37 01 0D 63 F7")});
     EXPECT_EQ(p->getEdit(QStringLiteral("Level"))->value(), 99);
@@ -422,9 +511,12 @@ TEST_F(PanelTest, EffectDialogsAreChosenByType)
     p->OnSysex(&type);
     EXPECT_EQ(reverb->text(), QStringLiteral("Hall 1"));
     EXPECT_EQ(PanelLayout::effectKey(reverb->value()), QStringLiteral("7E00"));
+    answerRequests({{0x400102, 2, 10}, {0x400104, 2, 20}, {0x40011C, 2, 30}});
     ASSERT_TRUE(reverb->openSection());
     Panel* fx = p->lastDialog()->panel();
     EXPECT_EQ(fx->title(), QStringLiteral("Hall 1"));
+    EXPECT_EQ(fx->getEdit(QStringLiteral("Diffusion"))->value(), 20) << "the dialog asked for its values";
+    out.sent.clear();
     // Bound to the type's address plus two per parameter; the insertion-only
     // control is left out; a control without a number is shown disabled.
     EXPECT_EQ(fx->getEdit(QStringLiteral("Reverb Time"))->param().address(), 0x400102u);
@@ -465,6 +557,35 @@ TEST_F(PanelTest, TableRowsRenamedOnLoadReachTheCombos)
     EXPECT_EQ(filter->itemTexts(), (QStringList{"LPF", "HPF", "BPF", "thru"}));
     EXPECT_TRUE(filter->setItems(QStringLiteral("DEST"), 1, -1));
     EXPECT_EQ(filter->itemTexts(), (QStringList{"Renamed", "Pan"}));
+}
+
+// A layout's numbers are bounded where they size what the panel builds:
+// a combo's list of numbers and the height of a break.
+TEST_F(PanelTest, HugeLayoutNumbersAreBounded)
+{
+    EXPECT_EQ(ItemList::numbers(0, 127).count(), 128);
+    EXPECT_EQ(ItemList::numbers(5, 4).count(), 0);
+    const ItemList top = ItemList::numbers(INT_MAX - 1, INT_MAX);
+    ASSERT_EQ(top.count(), 2);
+    EXPECT_EQ(top.at(1).value, INT_MAX);
+    EXPECT_EQ(ItemList::numbers(0, INT_MAX).count(), ItemList::MaxNumbers);
+    EXPECT_EQ(ItemList::numbers(INT_MIN, INT_MAX).at(0).value, INT_MIN);
+
+    ASSERT_TRUE(motif.loadXml(write("bounds.xml",
+        "<section title=\"Bounds\">"
+        "<section name=\"B:Combo\" title=\"Combo\"><combo title=\"Huge\" address=\"400010\" size=\"4\" max=\"2147483647\"/></section>"
+        "<section name=\"B:Tall\" title=\"Tall\"><label title=\"a\"/><br height=\"50\"/><label title=\"b\"/></section>"
+        "<section name=\"B:Taller\" title=\"Taller\"><label title=\"a\"/><br height=\"2147483647\"/><label title=\"b\"/></section>"
+        "</section>")));
+    auto combo = load(QStringLiteral("B:Combo"));
+    MidiEdit* huge = combo->getEdit(QStringLiteral("Huge"));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->items().count(), ItemList::MaxNumbers);
+    // A break of any height past the largest is as high as the largest.
+    auto tall = load(QStringLiteral("B:Tall"));
+    auto taller = load(QStringLiteral("B:Taller"));
+    EXPECT_GT(tall->sizeHint().height(), 300);
+    EXPECT_EQ(taller->sizeHint().height(), tall->sizeHint().height());
 }
 
 TEST_F(PanelTest, ModalSystemDialogAndHelpers)

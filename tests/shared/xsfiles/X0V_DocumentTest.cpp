@@ -450,6 +450,166 @@ TEST_F(X0V_DocumentTest, DamagedFilesFailWithoutHarm)
     }
 }
 
+// Files of other tools pad the header texts with 0xFF: they load with their
+// model, so every record keeps its names and waveforms.
+TEST_F(X0V_DocumentTest, HeaderTextsPaddedWithFFLoad)
+{
+    X0V_Document source;
+    source.initSlots(6);
+    source.newDocument(6);
+    source.addVoice(voiceOf(XF, 0x3F08, 3, QStringLiteral("Padded voice"), {200}));
+    ASSERT_TRUE(source.addWave(waveOf(QStringLiteral("Padded wave"), 200, {64})));
+    QByteArray file = store(source);
+    ASSERT_EQ(file.mid(0, 16), QByteArray("YAMAHA-YSFC\0\0\0\0\0", 16));
+    ASSERT_EQ(file.mid(16, 16), QByteArray("1.0.2\0\0\0\0\0\0\0\0\0\0\0", 16));
+    file.replace(11, 5, QByteArray(5, char(0xFF)));
+    file.replace(21, 11, QByteArray(11, char(0xFF)));
+
+    X0V_Document doc;
+    doc.initSlots(6);
+    ASSERT_TRUE(load(doc, file)) << doc.errorText().toStdString();
+    EXPECT_EQ(doc.model(), XF);
+    EXPECT_TRUE(modal.asked.isEmpty()) << "no waveform reference was dropped";
+    const XS_Voice* voice = slot(doc, 0x3F08, 3);
+    ASSERT_TRUE(voice->hasData());
+    EXPECT_EQ(voice->name().trimmed(), QStringLiteral("Padded voice"));
+    EXPECT_EQ(voice->waveforms(XF), ints{200});
+    ASSERT_TRUE(doc.waves.lookupWave(200)->hasData());
+    EXPECT_EQ(doc.waves.lookupWave(200)->name(), QStringLiteral("Padded wave"));
+}
+
+// A waveform is spread over four chunks; a file that lacks one of them is
+// damaged. It is refused whole, before any voice loses the waveforms it plays.
+TEST_F(X0V_DocumentTest, FileLackingAWaveformChunkIsRefused)
+{
+    X0V_Document source;
+    buildSmall(source);
+    const QByteArray good = store(source);
+    for (const char* id : {"EWFM", "EWIM", "DWFM", "DWIM"}) {
+        // The chunk renamed, in the catalog and at its place: the file has
+        // a chunk of another kind instead.
+        QByteArray bad = good;
+        const qint64 at = chunkAt(good, id);
+        ASSERT_GT(at, 0) << id;
+        const int entry = int(good.indexOf(QByteArray(id), 64));
+        bad[entry] = 'X';
+        bad[int(at)] = 'X';
+
+        X0V_Document doc;
+        doc.initSlots(0);
+        modal.asked.clear();
+        EXPECT_FALSE(load(doc, bad)) << id;
+        EXPECT_EQ(doc.errorText(), QStringLiteral("The file is damaged: the waveform chunk \"%1\" is missing").arg(QLatin1String(id)));
+        EXPECT_TRUE(modal.asked.isEmpty()) << id << ": no element was switched off";
+        EXPECT_EQ(doc.voices.count(), 0) << id;
+        EXPECT_EQ(doc.waves.count(), 0) << id;
+        EXPECT_TRUE(doc.getChunk(QStringLiteral("EVCE")) == nullptr) << id;
+    }
+
+    // A file of voices alone, without any waveform chunk, is whole.
+    YsfcBytes voicesOnly;
+    voicesOnly.header("1.0.0", 2).raw("EVCE").u32(80).raw("DVCE").u32(92);
+    voicesOnly.raw("EVCE").u32(4).u32(0).raw("DVCE").u32(4).u32(0);
+    X0V_Document doc;
+    EXPECT_TRUE(load(doc, voicesOnly.bytes())) << doc.errorText().toStdString();
+}
+
+// The count of a waveform's keybanks is a 16-bit field: a store of a
+// waveform with more is refused, and the file on disk stays as it was.
+TEST_F(X0V_DocumentTest, StoreRefusesMoreKeybanksThanAFileHolds)
+{
+    X0V_Document doc;
+    doc.initSlots(0);
+    doc.newDocument(0);
+    auto* wide = new XS_Waveform(QStringLiteral("Wide"));
+    wide->setId(3);
+    for (int i = 0; i < 0xFFFF; ++i)
+        wide->addKeybank(new XS_Keybank);
+    ASSERT_TRUE(doc.addWave(wide));
+    const QByteArray stored = store(doc, QStringLiteral("wide.x0v"));
+    X0V_Document back;
+    ASSERT_TRUE(load(back, stored)) << back.errorText().toStdString();
+    EXPECT_EQ(back.waves.lookupWave(3)->keybanks().size(), 0xFFFF);
+
+    doc.waves.lookupWave(3)->addKeybank(new XS_Keybank);
+    EXPECT_FALSE(doc.storeFile(path(QStringLiteral("wide.x0v"))));
+    EXPECT_TRUE(doc.errorText().contains(QStringLiteral("65536 keybanks"))) << doc.errorText().toStdString();
+    QFile kept(path(QStringLiteral("wide.x0v")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), stored);
+}
+
+// The element count inside voice data comes from the file: the walks over
+// the elements stop at the elements the data holds. A count of 2^31 - 1 in
+// a few voices kept the load busy for minutes.
+TEST_F(X0V_DocumentTest, ElementCountsPastTheDataDoNotRunAway)
+{
+    X0V_Document source;
+    source.initSlots(0);
+    source.newDocument(0);
+    for (int p = 0; p < 8; ++p) {
+        XS_Voice* voice = voiceOf(XS, 0x3F08, p, QStringLiteral("Runaway"), {9});
+        QByteArray data = voice->data.bytes();
+        putBE32(data, 404, 0x7FFFFFFF);
+        voice->data.setBytes(data);
+        source.addVoice(voice);
+    }
+    const QByteArray file = store(source);
+
+    X0V_Document doc;
+    doc.initSlots(0);
+    ASSERT_TRUE(load(doc, file)) << doc.errorText().toStdString();
+    // Waveform 9 is not in the file: the element that played it goes off.
+    ASSERT_EQ(modal.asked.size(), 1);
+    EXPECT_EQ(modal.asked.first().text, QStringLiteral("Removed invalid waveform indexes!"));
+    for (int p = 0; p < 8; ++p) {
+        const XS_Voice* voice = slot(doc, 0x3F08, p);
+        EXPECT_EQ(voice->elementCount(XS), 0x7FFFFFFF);
+        EXPECT_TRUE(voice->waveforms(XS).isEmpty());
+        EXPECT_FALSE(voice->isElementUsed(0));
+        EXPECT_TRUE(voice->isElementUsed(1));
+    }
+}
+
+// Items of one id: the later entry wins, and the data items paired with it
+// are the ones that land, whatever stands in the banks.
+TEST_F(X0V_DocumentTest, RepeatedIdsPairTheLaterItems)
+{
+    X0V_Document a;
+    a.newDocument(0);
+    a.addVoice(voiceOf(XS, 0x3F08, 1, QStringLiteral("Earlier"), {}));
+    a.addVoice(voiceOf(XS, 0x3F09, 1, QStringLiteral("Later"), {}));
+    a.addWave(waveOf(QStringLiteral("Earlier"), 4, {10}, 'e'));
+    a.addWave(waveOf(QStringLiteral("Later"), 5, {20}, 'l'));
+    QByteArray file = store(a);
+    // Both voice entries and both waveform entries name the same record:
+    // content_number is 20 bytes into an entry, the second entry follows
+    // the first's size field, its bytes and its item tag.
+    for (const char* chunk : {"EVCE", "EWFM"}) {
+        const qint64 first = chunkAt(file, chunk) + 12 + 4;
+        const qint64 next = first + 4 + be32At(file, first) + 4;
+        const quint32 id = QByteArray(chunk) == "EVCE" ? Patch(0x3F0A, 7).packed() : 6;
+        putBE32(file, int(first + 20), id);
+        putBE32(file, int(next + 20), id);
+    }
+
+    for (bool slotted : {false, true}) {
+        X0V_Document doc;
+        if (slotted)
+            doc.initSlots(0);
+        ASSERT_TRUE(load(doc, file)) << doc.errorText().toStdString();
+        EXPECT_EQ(doc.voices.count(), 1) << slotted;
+        const XS_Voice* voice = doc.voices.lookupVoice(int(Patch(0x3F0A, 7).packed()));
+        ASSERT_TRUE(voice && voice->hasData()) << slotted;
+        EXPECT_EQ(voice->name().trimmed(), QStringLiteral("Later")) << slotted;
+        EXPECT_EQ(doc.waves.count(), 1) << slotted;
+        const XS_Waveform* wave = doc.waves.lookupWave(6);
+        ASSERT_TRUE(wave) << slotted;
+        ASSERT_EQ(wave->keybanks().size(), 1) << slotted;
+        EXPECT_EQ(wave->keybanks().at(0)->left.bytes(), QByteArray(20, 'l')) << slotted;
+    }
+}
+
 TEST_F(X0V_DocumentTest, CleanUpsAndCounts)
 {
     X0V_Document doc;

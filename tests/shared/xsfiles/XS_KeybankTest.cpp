@@ -142,6 +142,26 @@ TEST(XS_KeybankTest, FormatsAndBitDepths)
     EXPECT_EQ(k.printPlayMode(), QStringLiteral("reverse"));
 }
 
+// A format byte the instrument has no name for is a format of its own:
+// kept, printed as its number, taken as compressed and written back.
+TEST(XS_KeybankTest, UnnamedFormatBytesLoadAndStoreAsTheyAre)
+{
+    for (int byte : {5, 8, 127, 200, 255}) {
+        QByteArray record = distinctRecord(1);
+        record[14] = char(byte);
+        Archive in(record);
+        XS_Keybank k;
+        k.loadWFM(in);
+        EXPECT_EQ(int(k.getFormat()), byte);
+        EXPECT_EQ(k.printFormat(), QString::number(byte));
+        EXPECT_TRUE(k.isCompressed());
+        EXPECT_EQ(k.bits(), 16);
+        Archive out;
+        k.storeWFM(out);
+        EXPECT_EQ(quint8(out.bytes().at(14)), byte);
+    }
+}
+
 TEST(XS_KeybankTest, RecordHoldsBothByteOrders)
 {
     const QByteArray record = distinctRecord(1);

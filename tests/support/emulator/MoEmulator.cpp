@@ -96,6 +96,13 @@ MoEmulator::MoEmulator(Model model) : m_model(model)
     m_system.insert(0x00000A, 0);
     m_system.insert(0x000009, 1);
     m_system.insert(0x000000, 127); // master volume
+    // The master effect of the system: its type (two bytes, "Control
+    // Delay"), sixteen two-byte parameters and its switch, on.
+    m_system.insert(0x002100, 0x02);
+    m_system.insert(0x002101, 0x48);
+    for (unsigned a = 0x002102; a < 0x002122; ++a)
+        m_system.insert(a, 0);
+    m_system.insert(0x002122, 1);
 }
 
 MoEmulator::~MoEmulator() = default;
@@ -529,6 +536,8 @@ int MoEmulator::parameterSize(unsigned int address) const
     const unsigned hi = address >> 16;
     const unsigned mid = (address >> 8) & 0xFF;
     if ((hi == 0x40 || hi == 0x46) && mid >= 1 && mid <= 4 && (address & 0xFF) == 0)
+        return 2;
+    if (address == 0x002100)
         return 2;
     return 1;
 }

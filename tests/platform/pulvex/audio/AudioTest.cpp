@@ -369,6 +369,85 @@ TEST_F(AudioFileTest, SfzFileGivesOneInstrumentWithItsRegions)
     EXPECT_TRUE(none.isEmpty());
 }
 
+// Numbers far outside an opcode's range end at its limit, as a number
+// just outside it would.
+TEST_F(AudioFileTest, SfzOpcodesOutOfRangeStopAtTheirLimits)
+{
+    ASSERT_TRUE(writeAudio(path("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, pcm16({1, 2, 3, 4})));
+    struct Case {
+        const char* opcodes;
+        int lowKey, highKey, rootKey, pan;
+    };
+    const Case cases[] = {
+        {"key=c2147483647", 127, 127, 127, 64},
+        {"key=c-2147483648", 0, 0, 0, 64},
+        {"lokey=c99999999999999999999 hikey=g9", 0, 127, 60, 64},
+        {"key=200 pan=2000000000", 127, 127, 127, 127},
+        {"pan=-2000000000", 0, 127, 60, 0},
+    };
+    for (const Case& c : cases) {
+        QFile sfz(path("Keys.sfz"));
+        ASSERT_TRUE(sfz.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        sfz.write(QByteArray("<region> sample=a.wav ") + c.opcodes + "\n");
+        sfz.close();
+        Instruments list;
+        ASSERT_TRUE(SampleFile::fromFile(path("Keys.sfz"), list)) << c.opcodes;
+        ASSERT_EQ(list.at(0)->samples.size(), 1) << c.opcodes;
+        const Sample* s = list.at(0)->samples.at(0);
+        EXPECT_EQ(s->lowKey, c.lowKey) << c.opcodes;
+        EXPECT_EQ(s->highKey, c.highKey) << c.opcodes;
+        EXPECT_EQ(s->rootKey, c.rootKey) << c.opcodes;
+        EXPECT_EQ(s->pan, c.pan) << c.opcodes;
+    }
+}
+
+// The audio of an instrument file is bounded as a whole: regions that name
+// one file share its audio, and distinct files may not together exceed
+// what an import takes.
+TEST_F(AudioFileTest, SfzAudioIsDecodedOnceAndBoundedInTotal)
+{
+    std::vector<int> frames(2000, 1 << 20);
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        ASSERT_TRUE(writeAudio(path(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, frames));
+    QByteArray shared;
+    for (int i = 0; i < 1000; ++i)
+        shared += "<region> sample=one.wav\n";
+    QFile sfz(path("Shared.sfz"));
+    ASSERT_TRUE(sfz.open(QIODevice::WriteOnly));
+    sfz.write(shared);
+    sfz.close();
+
+    // 1000 regions, the audio of one 4000-byte file: well within 10000 bytes.
+    Instruments list;
+    ASSERT_TRUE(SampleFile::fromFile(path("Shared.sfz"), list, nullptr, 10000));
+    const QList<Sample*>& samples = list.at(0)->samples;
+    ASSERT_EQ(samples.size(), 1000);
+    for (const Sample* s : samples) {
+        EXPECT_EQ(s->left.size(), 4000);
+        EXPECT_EQ(s->left.bytes().constData(), samples.first()->left.bytes().constData()) << "one decoded copy";
+    }
+
+    QFile three(path("Three.sfz"));
+    ASSERT_TRUE(three.open(QIODevice::WriteOnly));
+    three.write("<region> sample=one.wav\n<region> sample=two.wav\n<region> sample=three.wav\n<region> sample=one.wav\n");
+    three.close();
+    Instruments fits;
+    ASSERT_TRUE(SampleFile::fromFile(path("Three.sfz"), fits, nullptr, 12000));
+    EXPECT_EQ(fits.at(0)->samples.size(), 4);
+    QString error;
+    Instruments over;
+    EXPECT_FALSE(SampleFile::fromFile(path("Three.sfz"), over, &error, 11999));
+    EXPECT_TRUE(over.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("more audio than can be imported"))) << error.toStdString();
+
+    // One file alone over the limit fails as too long, and says so.
+    Sample s;
+    EXPECT_FALSE(s.fromFile(path("one.wav"), 3999));
+    EXPECT_TRUE(s.tooLarge());
+    EXPECT_TRUE(s.fromFile(path("one.wav"), 4000));
+    EXPECT_FALSE(s.tooLarge());
+}
+
 TEST(AudioDeviceTest, NullPortKeepsACopyAndPlaysUntilStopped)
 {
     AudioDevice device;

@@ -13,9 +13,8 @@
 #include "Tambrel.h"
 
 #include <QDir>
+#include <QString>
 #include <functional>
-#include <gtest/gtest.h>
-#include <ostream>
 
 int qInitResources_Quorvel();
 int qInitResources_Sonavel();
@@ -30,11 +29,16 @@ struct ProgramWindow {
     int (*initResources)();
     std::function<MainWindow*(Motif*)> create;
 
-    MainWindow* make(Motif* motif) const
+    // Registers the program's resources and its picture prefix.
+    void prepare() const
     {
         Application::setProductName(QString::fromLatin1(name));
         initResources();
         QDir::setSearchPaths(QString::fromLatin1(imagePrefix), {QStringLiteral(":/%1/images").arg(QString::fromLatin1(name))});
+    }
+    MainWindow* make(Motif* motif) const
+    {
+        prepare();
         return create(motif);
     }
 };
@@ -47,13 +51,3 @@ inline const ProgramWindow programWindows[] = {
     {"Cortaly", "Cortaly", &qInitResources_Cortaly, [](Motif* m) -> MainWindow* { return new Cortaly(m); }},
     {"Regalt", "Regalt", &qInitResources_Regalt, [](Motif* m) -> MainWindow* { return new Regalt(m); }},
 };
-
-inline void PrintTo(const ProgramWindow& p, std::ostream* os)
-{
-    *os << p.name;
-}
-
-inline std::string programName(const ::testing::TestParamInfo<ProgramWindow>& info)
-{
-    return info.param.name;
-}

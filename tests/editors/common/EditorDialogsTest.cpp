@@ -1,0 +1,280 @@
+// Every editor's panels and dialogs show the values of the instrument's
+// edit buffer, opened at any time; a value the window does not know is
+// shown as none and nothing is sent for it. Driven through the real
+// windows against the emulated MO, in virtual time.
+#include "EmulatorRig.h"
+#include "Messages.h"
+#include "MidiButton.h"
+#include "MidiCheckBox.h"
+#include "MidiEdit.h"
+#include "Motif.h"
+#include "MotifMessages.h"
+#include "MotifSysex.h"
+#include "PanelDlg.h"
+#include "PanelLayout.h"
+#include "Regalt.h"
+#include "Scenara.h"
+#include "Sonavel.h"
+#include "Tambrel.h"
+#include "TestSupport.h"
+
+#include <QSet>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Editor {
+    const char* name;
+    std::function<EditorWindow*(MidiDevice*)> create;
+    int systemCommand;
+    int dialogs; // distinct dialogs the buttons and effect types open after a receive
+};
+
+void PrintTo(const Editor& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
+// Controls of a panel and, for a tab panel, of its pages.
+QList<Panel*> panelsIn(AbstractPanel* p)
+{
+    if (auto* panel = qobject_cast<Panel*>(p))
+        return {panel};
+    QList<Panel*> out;
+    if (auto* tabs = qobject_cast<TabPanel*>(p))
+        for (int i = 0; i < tabs->panelCount(); ++i)
+            out << tabs->panel(i);
+    return out;
+}
+
+class EditorDialogs : public ::testing::TestWithParam<Editor>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(motif.isConnected()) << motif.connectionError().toStdString();
+        window.reset(GetParam().create(&motif));
+        window->setConfirmModeSwitch(false);
+        window->show();
+        wire();
+    }
+    void TearDown() override
+    {
+        PanelDlg::setModalHook({});
+        window.reset();
+        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
+    }
+    QList<QByteArray> wire()
+    {
+        EmulatorRig::settle();
+        QList<QByteArray> out = mo.received.mid(m_seen);
+        m_seen = mo.received.size();
+        return out;
+    }
+    unsigned int editBuffer() const { return window->traits().editBuffer; }
+    // The effect types of the edit buffer, each an effect with a dialog
+    // (an insertion effect starts as "Thru", which has none).
+    QMap<unsigned int, int> effectTypes() const
+    {
+        QMap<unsigned int, int> out;
+        for (AbstractPanel* a : window->panels())
+            for (Panel* p : panelsIn(a))
+                for (MidiCtrl* c : p->controls()) {
+                    auto* e = qobject_cast<MidiEdit*>(c);
+                    if (!e || !e->isEffectOpener() || !e->isBound() || out.contains(e->param().address()))
+                        continue;
+                    int type = held(e->param());
+                    for (int i = 0; PanelLayout::findEffectSection(const_cast<Motif&>(motif).xml(), PanelLayout::effectKey(type)).isNull() && i < e->items().count(); ++i)
+                        type = e->items().at(i).value;
+                    out.insert(e->param().address(), type);
+                }
+        return out;
+    }
+    // Gives every byte of the emulated edit buffer a value of its own,
+    // none of them its range's start.
+    void markEditBuffer()
+    {
+        const QMap<unsigned int, int> types = effectTypes();
+        QList<QByteArray> blocks = mo.slot(editBuffer());
+        int seed = 3;
+        for (QByteArray& b : blocks) {
+            MotifSysex m = MotifSysex::fromBytes(b);
+            for (int i = 0; i < m.dataSize(); ++i)
+                m.setDataAt(i, 1 + (seed++ % 120));
+            for (auto t = types.begin(); t != types.end(); ++t) {
+                const int pos = m.getParameterPos(MidiParam(t.key(), 2));
+                if (pos >= 0) {
+                    m.setDataAt(pos, t.value() >> 7);
+                    m.setDataAt(pos + 1, t.value() & 0x7F);
+                }
+            }
+            b = m.bytes();
+        }
+        mo.setSlot(editBuffer(), blocks);
+    }
+    // What the instrument holds for a parameter, -1 when it has no value.
+    int held(const MidiParam& p) const
+    {
+        QByteArray bytes;
+        for (int i = 0; i < qMax(1, p.size()); ++i) {
+            const int b = mo.parameter(p.address() + unsigned(i));
+            if (b < 0)
+                return -1;
+            bytes.append(char(b));
+        }
+        return p.valueOfBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
+    }
+    // Every bound control of a panel shows the instrument's value.
+    void expectInstrumentValues(Panel* panel)
+    {
+        SCOPED_TRACE(panel->internalName().toStdString());
+        ++checkedPanels;
+        for (MidiCtrl* c : panel->controls()) {
+            if (!c->isBound())
+                continue;
+            EXPECT_TRUE(c->isKnown()) << c->title().toStdString();
+            for (int i = 0; i < c->bindingCount(); ++i)
+                EXPECT_EQ(c->binding(i).value, held(c->binding(i).param))
+                    << c->title().toStdString() << " at " << QString::number(c->binding(i).param.address(), 16).toStdString();
+            ++checkedControls;
+        }
+    }
+    // Opens every dialog that a panel's buttons and effect types open, and
+    // those that their buttons open, and looks at each.
+    void openEveryDialog(Panel* panel, QSet<QString>& seen)
+    {
+        for (MidiCtrl* c : panel->controls()) {
+            if (!c->isEnabled())
+                continue;
+            PanelDlg* dlg = nullptr;
+            if (auto* b = qobject_cast<MidiButton*>(c)) {
+                if (b->open())
+                    dlg = panel->lastDialog();
+            } else if (auto* e = qobject_cast<MidiEdit*>(c); e && e->isEffectOpener()) {
+                if (e->openSection())
+                    dlg = panel->lastDialog();
+            }
+            if (!dlg)
+                continue;
+            // An effect dialog for each effect that opens one.
+            QString name = dlg->panel()->internalName();
+            if (dlg->panel()->isEffectPanel())
+                name += QStringLiteral("@%1").arg(dlg->panel()->effectTypeAddress(), 6, 16, QLatin1Char('0'));
+            if (!seen.contains(name)) {
+                seen << name;
+                expectInstrumentValues(dlg->panel());
+                openEveryDialog(dlg->panel(), seen);
+            }
+            dlg->close();
+            EmulatorRig::settle();
+        }
+    }
+
+    VirtualTime time;
+    Motif motif;
+    EmulatorRig rig{motif, &time.clock};
+    MoEmulator& mo = rig.emulator;
+    std::unique_ptr<EditorWindow> window;
+    qsizetype m_seen = 0;
+    int checkedPanels = 0;
+    int checkedControls = 0;
+};
+
+} // namespace
+
+TEST_P(EditorDialogs, AfterAReceiveEveryPanelAndDialogShowsTheReceivedValues)
+{
+    markEditBuffer();
+    window->onCommand(EditorWindow::Receive);
+    ASSERT_EQ(wire().value(0), request(editBuffer()));
+    for (AbstractPanel* a : window->panels())
+        for (Panel* p : panelsIn(a))
+            if (p->isVisible() || a == window->tabPanel())
+                expectInstrumentValues(p);
+
+    QSet<QString> seen;
+    for (AbstractPanel* a : window->panels())
+        for (Panel* p : panelsIn(a))
+            openEveryDialog(p, seen);
+    EXPECT_EQ(seen.size(), GetParam().dialogs) << qPrintable(QStringList(seen.values()).join(u' '));
+    // The edit buffer's dialogs fill from the received dump: they change
+    // nothing and ask the instrument nothing but the insertion effects'
+    // types, by which the control sets name their destinations.
+    const QList<unsigned int> insertionTypes{0x400300, 0x400400, 0x460300, 0x460400};
+    for (const QByteArray& m : wire()) {
+        const MotifSysex message = MotifSysex::fromBytes(m);
+        EXPECT_TRUE(message.kind() == Sysex::ParameterRequest && insertionTypes.contains(message.address())) << hexText(m).toStdString();
+    }
+
+    // System settings are no part of the edit buffer: the dialog asks for
+    // its values and shows them.
+    Panel* system = nullptr;
+    PanelDlg::setModalHook([&](PanelDlg* dlg) {
+        system = dlg->panel();
+        expectInstrumentValues(dlg->panel());
+        return 0;
+    });
+    window->onCommand(GetParam().systemCommand);
+    ASSERT_NE(system, nullptr);
+    for (const QByteArray& m : wire())
+        EXPECT_EQ(MotifSysex::fromBytes(m).kind(), Sysex::ParameterRequest) << hexText(m).toStdString();
+}
+
+TEST_P(EditorDialogs, AControlWhoseValueIsUnknownShowsNoneAndSendsNothing)
+{
+    // Nothing received, and the instrument answers no request.
+    mo.injectFault(MoEmulator::Fault::NoReply, 0, true);
+    bool looked = false;
+    PanelDlg::setModalHook([&](PanelDlg* dlg) {
+        for (MidiCtrl* c : dlg->panel()->controls()) {
+            auto* e = qobject_cast<MidiEdit*>(c);
+            if (!e || !e->isBound() || !e->spinBox())
+                continue;
+            SCOPED_TRACE(e->title().toStdString());
+            EXPECT_FALSE(e->isKnown());
+            EXPECT_EQ(e->spinBox()->text(), QString()) << "no value shown, not the range's start";
+            e->spinBox()->stepUp();
+            EXPECT_FALSE(e->changeValue(5));
+            looked = true;
+        }
+        return 0;
+    });
+    window->onCommand(GetParam().systemCommand);
+    EXPECT_TRUE(looked);
+    for (const QByteArray& m : wire())
+        EXPECT_NE(MotifSysex::fromBytes(m).kind(), Sysex::ParameterChange) << hexText(m).toStdString();
+}
+
+TEST_P(EditorDialogs, SystemSettingsShowTheInstrumentsVolumeAndStepFromIt)
+{
+    MotifSysex volume;
+    volume.prepareParameterChange(MidiParam(0x000000, 1), 100);
+    mo.receive(volume.bytes()); // set on the instrument's own panel
+    m_seen = mo.received.size();
+    int shown = -1;
+    PanelDlg::setModalHook([&](PanelDlg* dlg) {
+        MidiEdit* e = dlg->panel()->getEdit(QStringLiteral("Volume"));
+        if (!e)
+            return 0;
+        shown = e->value();
+        EXPECT_EQ(e->spinBox()->text(), QStringLiteral("100"));
+        wire();
+        e->spinBox()->stepUp(); // one click on the up arrow
+        return 0;
+    });
+    window->onCommand(GetParam().systemCommand);
+    EXPECT_EQ(shown, 100);
+    MotifSysex up;
+    up.prepareParameterChange(MidiParam(0x000000, 1), 101);
+    EXPECT_EQ(wire(), QList<QByteArray>{up.bytes()});
+    EXPECT_EQ(mo.parameter(0x000000), 101);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorDialogs,
+    ::testing::Values(Editor{"Sonavel", [](MidiDevice* d) -> EditorWindow* { return new Sonavel(d); }, Sonavel::SystemSettings, 41},
+        Editor{"Tambrel", [](MidiDevice* d) -> EditorWindow* { return new Tambrel(d); }, Tambrel::SystemSettings, 9},
+        Editor{"Scenara", [](MidiDevice* d) -> EditorWindow* { return new Scenara(d); }, Scenara::SystemSettings, 8},
+        Editor{"Regalt", [](MidiDevice* d) -> EditorWindow* { return new Regalt(d); }, Regalt::SystemSettings, 0}),
+    [](const ::testing::TestParamInfo<Editor>& param) { return std::string(param.param.name); });
