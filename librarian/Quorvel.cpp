@@ -4,6 +4,7 @@
 #include "BankSelectDlg.h"
 #include "BankSet.h"
 #include "ES_Document.h"
+#include "HandOffFile.h"
 #include "Helpers.h"
 #include "Library.h"
 #include "LibraryDocView.h"
@@ -695,7 +696,8 @@ void Quorvel::editPatch()
     if (!dump)
         return;
     handOffArchive.close();
-    const QString path = handOffArchive.openTempFile(QStringLiteral("pe"));
+    // The name tells the editor which slot the patch came from.
+    const QString path = handOffArchive.openTempFile(HandOffFile::prefix(list->currentPatch()));
     if (path.isEmpty()) {
         error(this, QStringLiteral("The patch could not be handed to the editor: %1").arg(handOffArchive.errorString()), QStringLiteral("Edit"));
         return;

@@ -4,6 +4,7 @@
 #include "BankMenu.h"
 #include "BankSelectDlg.h"
 #include "BulkDump.h"
+#include "HandOffFile.h"
 #include "Helpers.h"
 #include "Messages.h"
 #include "MidiEdit.h"
@@ -240,11 +241,18 @@ void EditorWindow::OnPatchChange(Patch patch, MidiSource source)
         selectPatch(patch);
 }
 
+bool EditorWindow::isUserSlot(Patch p) const
+{
+    return p.isValid() && BankSet(m_device, m_traits.storeBankSet).contains(p);
+}
+
 void EditorWindow::storePatch(Patch p)
 {
-    if (!p.isValid()) {
+    // The instrument stores into its user memory only: a preset (or no
+    // patch) shown in the selector makes Store ask for the slot.
+    if (!isUserSlot(p)) {
         p = BankMenu::getPatch(nullptr, BankSet(m_device, m_traits.storeBankSet), selectedPatch(), false, m_device);
-        if (!p.isValid())
+        if (!isUserSlot(p))
             return;
     }
     if (!yesNo(this, VarArgs::format(QStringLiteral("Overwrite %s?"), m_device ? m_device->printPatch(p, 3) : QString()), QString()))
@@ -261,6 +269,16 @@ void EditorWindow::storePatch(Patch p)
     }
     if (MidiPatchEdit* edit = patchEdit())
         edit->changePatch(p, false);
+}
+
+void EditorWindow::openFile(const QString& path)
+{
+    if (!sendFile(path))
+        return;
+    // A patch handed over by the librarian shows the slot it came from.
+    const Patch slot = HandOffFile::slotOf(path);
+    if (slot.isValid() && m_traits.isOwnBank && m_traits.isOwnBank(motif(), slot.bank()))
+        selectPatch(slot);
 }
 
 void EditorWindow::saveToFile()

@@ -131,8 +131,14 @@ public:
     // Switches the instrument to the editor's mode, asking first when
     // confirmation is on. False when the user said no.
     virtual bool askToSwitch();
-    // Stores the edit buffer into a user slot; an invalid patch asks for it.
+    // Stores the edit buffer into a user slot; any other patch (a preset,
+    // an invalid one) makes it ask for the slot, as Store to does.
     void storePatch(Patch patch);
+    // A slot of the user memory this editor stores into.
+    bool isUserSlot(Patch patch) const;
+    // Sends an editor file (or a librarian's hand-off file, whose slot the
+    // selector then shows) to the edit buffer.
+    void openFile(const QString& path) override;
     // The name that stores and file prompts use.
     virtual QString patchName();
 

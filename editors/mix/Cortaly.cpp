@@ -289,9 +289,9 @@ void Cortaly::onMessage(int id, const QVariant& a, const QVariant& b)
         if (m_tabs.panel(idx) == panel) {
             if (b.toBool()) {
                 m_currentPart = idx;
-                // The on-screen keyboard plays the selected part.
-                if (m_device)
-                    m_device->setRcvChannel(idx);
+                // The on-screen keyboard plays the selected part; the
+                // device's own receive channel stays.
+                setKeyboardChannel(idx);
                 MidiEdit* channel = page(idx)->getEdit(QStringLiteral("Channel"));
                 const int v = channel ? channel->value() : -1;
                 // "off" (127) and an unknown channel are no channel.

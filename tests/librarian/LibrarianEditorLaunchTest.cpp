@@ -1,8 +1,10 @@
 // "Edit" starts the editor of the patch's type with a hand-off file; the
 // editors are stand-in programs that write down their arguments.
+#include "HandOffFile.h"
 #include "LibrarianFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -85,6 +87,9 @@ TEST_F(EditorLaunch, EditHandsThePatchFramedForItsEditBufferToItsEditor)
         ASSERT_FALSE(path.isEmpty());
         EXPECT_EQ(started(), QStringList{path});
         EXPECT_EQ(fileBytes(path), expected);
+        // Its name tells the editor the slot the patch came from.
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("pe")));
+        EXPECT_EQ(HandOffFile::slotOf(path), c.slot);
         EXPECT_EQ(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
                   QFileDevice::Permissions());
         EXPECT_EQ(script.asked.size(), 0);

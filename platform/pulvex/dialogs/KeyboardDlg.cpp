@@ -33,5 +33,5 @@ QAbstractButton* KeyboardDlg::key(int note) const
 void KeyboardDlg::play(int note, bool on)
 {
     if (m_device)
-        m_device->sendShort(MidiMessage::noteOn(m_device->rcvChannel(), note, on ? 100 : 0));
+        m_device->sendShort(MidiMessage::noteOn(m_channel >= 0 ? m_channel : m_device->rcvChannel(), note, on ? 100 : 0));
 }

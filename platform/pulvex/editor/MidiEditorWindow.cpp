@@ -121,17 +121,22 @@ bool MidiEditorWindow::acceptsFile(const BulkDump& dump, QString& why) const
 
 void MidiEditorWindow::openFile(const QString& path)
 {
+    sendFile(path);
+}
+
+bool MidiEditorWindow::sendFile(const QString& path)
+{
     if (path.isEmpty())
-        return;
+        return false;
     BulkDump dump;
     if (!dump.fromFile(path, m_device)) {
         error(this, VarArgs::format(QStringLiteral("Cannot open \"%s\": %s"), QFileInfo(path).fileName(), dump.errorString()), QString());
-        return;
+        return false;
     }
     QString why;
     if (!acceptsFile(dump, why)) {
         error(this, VarArgs::format(QStringLiteral("Cannot open \"%s\": %s"), QFileInfo(path).fileName(), why), QString());
-        return;
+        return false;
     }
     // A sound file is worth keeping in the recent list even when it could
     // not be sent yet: the user opens it again once connected.
@@ -139,7 +144,7 @@ void MidiEditorWindow::openFile(const QString& path)
     if (!m_device || !m_device->isConnected()) {
         warning(this, VarArgs::format(QStringLiteral("\"%s\" was not sent: the instrument is not connected."), QFileInfo(path).fileName()),
             QString());
-        return;
+        return false;
     }
     dump.sendToSynth(m_device);
     // What went out is the edit buffer now, until the receive reads it.
@@ -147,6 +152,7 @@ void MidiEditorWindow::openFile(const QString& path)
         if (dump.at(i)->isBulkDump() && dump.at(i)->hasData())
             keepBlock(dump.at(i));
     MidiReceive();
+    return true;
 }
 
 void MidiEditorWindow::onLoadWindow()
@@ -281,8 +287,16 @@ void MidiEditorWindow::showKeyboard()
 {
     if (!m_keyboard)
         m_keyboard = new KeyboardDlg(m_device, this);
+    m_keyboard->setChannel(m_keyboardChannel);
     m_keyboard->show();
     m_keyboard->raise();
+}
+
+void MidiEditorWindow::setKeyboardChannel(int channel)
+{
+    m_keyboardChannel = channel >= 0 && channel <= 15 ? channel : -1;
+    if (m_keyboard)
+        m_keyboard->setChannel(m_keyboardChannel);
 }
 
 void MidiEditorWindow::showMidiSetup()

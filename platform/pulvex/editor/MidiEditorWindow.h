@@ -78,6 +78,8 @@ public:
     // edit buffer. A damaged or foreign file is refused with a message and
     // nothing is sent.
     void openFile(const QString& path) override;
+    // What openFile() does; true when the file went to the instrument.
+    bool sendFile(const QString& path);
     void onLoadWindow() override;
     void onCommand(int id) override;
     void onMessage(int id, const QVariant& a, const QVariant& b) override;
@@ -94,6 +96,10 @@ public:
     // The last SysEx message the window saw, as hex text, to the clipboard.
     void copySysexToClipboard();
     void showKeyboard();
+    // The channel the on-screen keyboard plays on (-1: the device's
+    // receive channel); the device's own channel stays as it is.
+    void setKeyboardChannel(int channel);
+    int keyboardChannel() const { return m_keyboardChannel; }
     void showMidiSetup();
     void autoConnect();
     // Updates the status bar's connection text.
@@ -141,4 +147,5 @@ private:
     QByteArray m_lastSysex;
     QLabel* m_connection = nullptr;
     QPointer<KeyboardDlg> m_keyboard;
+    int m_keyboardChannel = -1;
 };

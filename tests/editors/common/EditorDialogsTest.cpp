@@ -2,6 +2,7 @@
 // edit buffer, opened at any time; a value the window does not know is
 // shown as none and nothing is sent for it. Driven through the real
 // windows against the emulated MO, in virtual time.
+#include "Cortaly.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiButton.h"
@@ -28,6 +29,7 @@ namespace {
 struct Editor {
     const char* name;
     std::function<EditorWindow*(MidiDevice*)> create;
+    int receiveCommand;
     int systemCommand;
     int dialogs; // distinct dialogs the buttons and effect types open after a receive
 };
@@ -180,6 +182,8 @@ protected:
     qsizetype m_seen = 0;
     int checkedPanels = 0;
     int checkedControls = 0;
+    // The mix editor's choice of mode is answered with its first option.
+    ModalHook::Scope hook{[](const ModalQuestion&) { return ModalAnswer(); }};
 };
 
 } // namespace
@@ -187,7 +191,7 @@ protected:
 TEST_P(EditorDialogs, AfterAReceiveEveryPanelAndDialogShowsTheReceivedValues)
 {
     markEditBuffer();
-    window->onCommand(EditorWindow::Receive);
+    window->onCommand(GetParam().receiveCommand);
     ASSERT_EQ(wire().value(0), request(editBuffer()));
     for (AbstractPanel* a : window->panels())
         for (Panel* p : panelsIn(a))
@@ -273,8 +277,9 @@ TEST_P(EditorDialogs, SystemSettingsShowTheInstrumentsVolumeAndStepFromIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorDialogs,
-    ::testing::Values(Editor{"Sonavel", [](MidiDevice* d) -> EditorWindow* { return new Sonavel(d); }, Sonavel::SystemSettings, 41},
-        Editor{"Tambrel", [](MidiDevice* d) -> EditorWindow* { return new Tambrel(d); }, Tambrel::SystemSettings, 9},
-        Editor{"Scenara", [](MidiDevice* d) -> EditorWindow* { return new Scenara(d); }, Scenara::SystemSettings, 8},
-        Editor{"Regalt", [](MidiDevice* d) -> EditorWindow* { return new Regalt(d); }, Regalt::SystemSettings, 0}),
+    ::testing::Values(Editor{"Sonavel", [](MidiDevice* d) -> EditorWindow* { return new Sonavel(d); }, EditorWindow::Receive, Sonavel::SystemSettings, 41},
+        Editor{"Tambrel", [](MidiDevice* d) -> EditorWindow* { return new Tambrel(d); }, EditorWindow::Receive, Tambrel::SystemSettings, 9},
+        Editor{"Scenara", [](MidiDevice* d) -> EditorWindow* { return new Scenara(d); }, EditorWindow::Receive, Scenara::SystemSettings, 8},
+        Editor{"Regalt", [](MidiDevice* d) -> EditorWindow* { return new Regalt(d); }, EditorWindow::Receive, Regalt::SystemSettings, 0},
+        Editor{"Cortaly", [](MidiDevice* d) -> EditorWindow* { return new Cortaly(d); }, Cortaly::Refresh, Cortaly::SystemSettings, 8}),
     [](const ::testing::TestParamInfo<Editor>& param) { return std::string(param.param.name); });

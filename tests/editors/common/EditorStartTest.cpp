@@ -4,6 +4,7 @@
 // the instrument's edit buffer and shows it. The running instance is the
 // editor's real start-up on the emulated MO (the start probe); the second
 // starts are the real programs.
+#include "HandOffFile.h"
 #include "Motif.h"
 #include "MotifSysex.h"
 #include "PatchDump.h"
@@ -35,6 +36,8 @@ struct Editor {
     const char* name;
     const char* program;
     int patchType;
+    Patch slot;           // where the librarian's patches come from
+    const char* shown;    // the slot as the selector shows it; null: no selector
 };
 
 void PrintTo(const Editor& e, std::ostream* os)
@@ -72,7 +75,7 @@ protected:
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     // A hand-off file as the librarian writes it: the patch's blocks
     // between the bulk header and footer of its edit buffer.
-    QString handOffFile(const QString& patchName)
+    QString handOffFile(const QString& patchName, Patch slot)
     {
         Motif motif;
         const int type = GetParam().patchType;
@@ -80,13 +83,14 @@ protected:
         const BulkDump* initial = type == 0 ? static_cast<const BulkDump*>(&motif.voiceInit())
                                 : type == 1 ? static_cast<const BulkDump*>(&motif.drumInit())
                                 : type == 3 ? static_cast<const BulkDump*>(&motif.performanceInit())
+                                : type == 4 ? static_cast<const BulkDump*>(&motif.mixInit())
                                             : static_cast<const BulkDump*>(&motif.masterInit());
         dump->copyDump(initial, &motif);
         dump->setName(patchName);
         MotifSysex header, footer;
         header.prepareBulkHeader(unsigned(motif.getEditBuffer(type)));
         footer.prepareBulkFooter(unsigned(motif.getEditBuffer(type)));
-        const QString file = dir.filePath(QStringLiteral("pe") + patchName.simplified().remove(u' '));
+        const QString file = dir.filePath(HandOffFile::prefix(slot) + patchName.simplified().remove(u' '));
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly))
             return QString();
@@ -125,8 +129,11 @@ TEST_P(EditorStart, TakesThreeHandOversInARow)
 
     const QStringList names{QStringLiteral("Hand One"), QStringLiteral("Hand Two"), QStringLiteral("Hand Three")};
     QStringList expected;
-    for (const QString& name : names) {
-        const QString file = handOffFile(name);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        Patch slot = GetParam().slot;
+        slot.setProgram(slot.program() + i);
+        const QString file = handOffFile(name, slot);
         ASSERT_FALSE(file.isEmpty());
         second.setProcessEnvironment(env);
         second.setStandardOutputFile(QProcess::nullDevice());
@@ -135,7 +142,12 @@ TEST_P(EditorStart, TakesThreeHandOversInARow)
         ASSERT_TRUE(second.waitForFinished(10000)) << qPrintable(name);
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << "the second start hands over and ends";
-        expected << QStringLiteral("loaded ") + name;
+        // The window shows the patch's name; the mix has none, its window
+        // the file's path (a hand-off file is no mix file by its name).
+        QString shown = QStringLiteral("loaded ") + (GetParam().patchType == 4 ? file : name);
+        if (GetParam().shown)
+            shown += QStringLiteral(" in %1%2").arg(QString::fromLatin1(GetParam().shown)).arg(slot.program() + 1, 3, 10, QLatin1Char('0'));
+        expected << shown;
         ASSERT_TRUE(pollFor([&] { return report().mid(0, expected.size()) == expected || running.state() == QProcess::NotRunning; }, 20000))
             << qPrintable(report().join(u'\n'));
         ASSERT_EQ(running.state(), QProcess::Running) << qPrintable(name) << " crashed the running instance: "
@@ -148,6 +160,7 @@ TEST_P(EditorStart, TakesThreeHandOversInARow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorStart,
-    ::testing::Values(Editor{"Sonavel", SONAVEL_PROGRAM, 0}, Editor{"Tambrel", TAMBREL_PROGRAM, 1}, Editor{"Scenara", SCENARA_PROGRAM, 3},
-        Editor{"Regalt", REGALT_PROGRAM, 5}),
+    ::testing::Values(Editor{"Sonavel", SONAVEL_PROGRAM, 0, Patch(0x3F09, 20), "USER2:"},
+        Editor{"Tambrel", TAMBREL_PROGRAM, 1, Patch(0x3F28, 3), "DR:USR:"}, Editor{"Scenara", SCENARA_PROGRAM, 3, Patch(0x3F40, 100), "PERF1:"},
+        Editor{"Regalt", REGALT_PROGRAM, 5, Patch(0x7F7F, 9), "MASTER:"}, Editor{"Cortaly", CORTALY_PROGRAM, 4, Patch(), nullptr}),
     [](const ::testing::TestParamInfo<Editor>& param) { return std::string(param.param.name); });

@@ -8,6 +8,7 @@
 #include "EditorFileCases.h"
 #include "EmulatorRig.h"
 #include "Helpers.h"
+#include "KeyboardDlg.h"
 #include "Messages.h"
 #include "MidiCheckBox.h"
 #include "MidiEdit.h"
@@ -350,7 +351,7 @@ TEST_F(CortalyTest, PartKeysActOnTheSelectedPartAndNeedACopyFirst)
     wire();
     window->partsPanel()->selectPage(4);
     EXPECT_EQ(window->currentPart(), 4);
-    EXPECT_EQ(motif.rcvChannel(), 4);
+    EXPECT_EQ(window->keyboardChannel(), 4);
     EXPECT_EQ(window->auxChannel(), 9);
     key(Qt::Key_C);
     EXPECT_EQ(wire(), QList<QByteArray>{request(0x5F00)});
@@ -364,6 +365,49 @@ TEST_F(CortalyTest, PartKeysActOnTheSelectedPartAndNeedACopyFirst)
     key(Qt::Key_V);
     EXPECT_EQ(wire().mid(0, 2), (QList<QByteArray>{paramRequest(part(6) + 3), request(0x5F00)}));
     EXPECT_EQ(partEdit(6, "Volume")->value(), 44);
+}
+
+TEST_F(CortalyTest, SelectingAPartMovesOnlyTheKeyboardAndThePartKeys)
+{
+    trigger(Cortaly::Refresh);
+    wire();
+    const int channel = motif.rcvChannel();
+    window->partsPanel()->selectPage(4);
+    ASSERT_EQ(window->currentPart(), 4);
+    // The device's own receive channel stays: what else plays a patch
+    // (the voice copier's selector, a patch change) is not sent to part 5.
+    EXPECT_EQ(motif.rcvChannel(), channel);
+    wire();
+
+    // The on-screen keyboard plays the selected part.
+    trigger(Cortaly::Keyboard);
+    auto* keyboard = window->findChild<KeyboardDlg*>();
+    ASSERT_NE(keyboard, nullptr);
+    emit keyboard->key(60)->pressed();
+    emit keyboard->key(60)->released();
+    EXPECT_EQ(wire(), (QList<QByteArray>{hexBytes("94 3C 64"), hexBytes("94 3C 00")}));
+    window->partsPanel()->selectPage(6);
+    emit keyboard->key(62)->pressed();
+    EXPECT_EQ(wire(), QList<QByteArray>{hexBytes("96 3E 64")});
+    emit keyboard->key(62)->released();
+    keyboard->close();
+    wire();
+
+    // Browsing a voice in the voice copier and cancelling sends nothing on
+    // the selected part's channel.
+    window->partsPanel()->selectPage(4);
+    onDialog = [](const ModalQuestion& q) -> ModalAnswer {
+        auto* dlg = qobject_cast<VoiceCopierDlg*>(q.dialog);
+        if (!dlg)
+            return 0;
+        dlg->voiceSelector()->bankBox()->setCurrentIndex(5);
+        dlg->voiceSelector()->programBox()->setValue(9);
+        return 0;
+    };
+    trigger(Cortaly::VoiceCopier);
+    for (const QByteArray& m : wire())
+        EXPECT_FALSE((uchar(m.at(0)) & 0xF0) != 0xF0 && (uchar(m.at(0)) & 0x0F) == 4) << Buffer::toHex(m).toStdString();
+    EXPECT_EQ(motif.rcvChannel(), channel);
 }
 
 TEST_F(CortalyTest, ThePageMenuOffersItsPartsCommandsWithShortTexts)

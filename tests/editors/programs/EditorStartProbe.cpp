@@ -2,12 +2,16 @@
 // in-process MIDI ports in place of the platform's MIDI system: the real
 // start-up (single-instance check, instrument object, ports from the
 // profile, window, event loop). The editor comes from VELMORA_PROBE_EDITOR;
-// the probe prints "loaded NAME" each time the window shows a new patch that
-// reached the instrument's edit buffer from a file, and after
-// VELMORA_PROBE_LOADS of them closes the window and ends with its exit code.
+// the probe prints "loaded NAME in SLOT" each time the window shows a new patch that
+// reached the instrument's edit buffer from a file (NAME: the patch's name,
+// or the file's path for the mix, which has none; SLOT: what the patch
+// selector shows), and after VELMORA_PROBE_LOADS
+// of them closes the window and ends with its exit code.
+#include "Cortaly.h"
 #include "EditorMain.h"
 #include "EditorWindow.h"
 #include "LoopbackBackend.h"
+#include "MidiPatchEdit.h"
 #include "MidiStringEdit.h"
 #include "MoEmulator.h"
 #include "MotifSysex.h"
@@ -57,6 +61,8 @@ int main(int argc, char** argv)
         program = Scenara::program();
     else if (editor == QLatin1String("Regalt"))
         program = Regalt::program();
+    else if (editor == QLatin1String("Cortaly"))
+        program = Cortaly::program();
     else
         return 64;
 
@@ -91,12 +97,22 @@ int main(int argc, char** argv)
             const int transfers = int(mo.received.count(footer.bytes()));
             if (transfers <= *shown || mo.received.lastIndexOf(request.bytes()) < mo.received.lastIndexOf(footer.bytes()))
                 return;
-            MidiStringEdit* name = editorWindow->selectionPanel()->getStringEdit(QStringLiteral("Name"));
-            const QString held = nameIn(mo.slot(code));
-            if (!name || name->text().trimmed() != held)
-                return;
+            QString seen;
+            if (MidiStringEdit* name = editorWindow->selectionPanel()->getStringEdit(QStringLiteral("Name"))) {
+                seen = name->text().trimmed();
+                if (seen != nameIn(mo.slot(code)))
+                    return;
+            } else {
+                // "Cortaly - [path[*]]"
+                seen = window->windowTitle().section(u'[', 1, 1);
+                if (seen.isEmpty())
+                    return;
+            }
             *shown = transfers;
-            say(QStringLiteral("loaded ") + held);
+            // The slot the selector shows, when the window has one.
+            if (MidiPatchEdit* selector = editorWindow->patchEdit())
+                seen += QStringLiteral(" in ") + selector->text();
+            say(QStringLiteral("loaded ") + seen);
             if (transfers >= loads)
                 window->close();
         });
