@@ -209,12 +209,18 @@ EditorWindow::ReceiveResult EditorWindow::receiveEditBuffer()
         ok = m_traits.directFirstRequest || !m ? m_device->syncBulkRequest(m_traits.editBuffer, dump, m_traits.timeout)
                                                : m->syncEditBufferRequest(m_traits.patchType, dump, m_traits.timeout);
     }
+    // The instrument answered, but a block was lost on the way: no mode
+    // switch mends that, and the panels must not show a part of the patch.
+    if (!ok && reportIncompleteReply())
+        return NotReceived;
     if (!ok) {
         if (!askToSwitch())
             return Declined;
         WaitCursor busy;
         ok = m && m->syncEditBufferRequest(m_traits.patchType, dump, m_traits.timeout);
     }
+    if (!ok && reportIncompleteReply())
+        return NotReceived;
     if (!ok) {
         if (m_traits.fallbackPatch.isValid() && m) {
             m->setMode(m_traits.mode);
@@ -311,10 +317,27 @@ void EditorWindow::reportMissingBlock()
         QString());
 }
 
+bool EditorWindow::reportIncompleteReply()
+{
+    if (!m_device || m_device->lastRequestFailure() != MidiDevice::IncompleteReply)
+        return false;
+    reportMissingBlock();
+    return true;
+}
+
+QString EditorWindow::requestFailedText(const QString& kind) const
+{
+    if (m_device && m_device->lastRequestFailure() == MidiDevice::IncompleteReply)
+        return VarArgs::format(QStringLiteral("The instrument's reply lacks a part of the %s: nothing was changed."), kind);
+    return QStringLiteral("Time out!");
+}
+
 bool EditorWindow::requestWholeEditBuffer(BulkDump& dump)
 {
-    if (!requestEditBuffer(dump))
+    if (!requestEditBuffer(dump)) {
+        reportIncompleteReply();
         return false;
+    }
     if (!isComplete(dump)) {
         reportMissingBlock();
         return false;
@@ -325,8 +348,10 @@ bool EditorWindow::requestWholeEditBuffer(BulkDump& dump)
 bool EditorWindow::copyBlocks(BlockClipboard& clipboard, const QList<unsigned int>& addresses, int timeout, bool waitCursor)
 {
     BulkDump dump;
-    if (!requestEditBuffer(dump, timeout, waitCursor))
+    if (!requestEditBuffer(dump, timeout, waitCursor)) {
+        reportIncompleteReply();
         return false;
+    }
     if (!clipboard.copyFrom(dump, addresses)) {
         reportMissingBlock();
         return false;
@@ -340,11 +365,13 @@ EditorWindow::BlockResult EditorWindow::pasteBlocks(BlockClipboard& clipboard, c
     if (!m || clipboard.isEmpty())
         return RequestFailed;
     BulkDump dump;
+    bool received;
     {
         WaitCursor busy;
-        if (!requestEditBuffer(dump, timeout))
-            return RequestFailed;
+        received = requestEditBuffer(dump, timeout);
     }
+    if (!received)
+        return reportIncompleteReply() ? BlockMissing : RequestFailed;
     for (unsigned int a : target)
         if (!dump.getSysex(a)) {
             reportMissingBlock();
@@ -364,8 +391,10 @@ EditorWindow::BlockResult EditorWindow::swapBlocks(BlockClipboard& clipboard, Bl
         return RequestFailed;
     std::unique_ptr<WaitCursor> busy(waitCursor ? new WaitCursor : nullptr);
     BulkDump dump;
-    if (!requestEditBuffer(dump, timeout))
-        return RequestFailed;
+    if (!requestEditBuffer(dump, timeout)) {
+        busy.reset();
+        return reportIncompleteReply() ? BlockMissing : RequestFailed;
+    }
     // Both ends must be there, or the swap would lose one of them.
     bool complete = true;
     for (unsigned int a : source + target)

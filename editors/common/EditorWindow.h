@@ -207,6 +207,12 @@ protected:
     bool switchMode(int mode, const QString& question);
     // Tells the user that the instrument's reply lacked a block.
     void reportMissingBlock();
+    // After a failed request: tells the user when the reply came framed but
+    // lacking a block (lost on the way); true then.
+    bool reportIncompleteReply();
+    // What a voice copier's progress says when its request failed: "Time
+    // out!", or that the reply lacked a part of the patch of that kind.
+    QString requestFailedText(const QString& kind) const;
     // Requests the edit buffer and checks that it holds the whole patch;
     // tells the user when a block is missing.
     bool requestWholeEditBuffer(BulkDump& dump);

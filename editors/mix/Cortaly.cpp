@@ -415,6 +415,8 @@ void Cortaly::pastePart(int p)
     }
     if (sent)
         MidiReceive();
+    else
+        reportIncompleteReply();
 }
 
 void Cortaly::swapPart(int t)
@@ -469,7 +471,7 @@ void Cortaly::v2p()
     BulkDump dump;
     const int code = m->getBulkControl(info.voice);
     if (code == -1 || !m->syncBulkRequest(unsigned(code), dump, Timeout)) {
-        progress.abort(QStringLiteral("Time out!"));
+        progress.abort(code == -1 ? QStringLiteral("Time out!") : requestFailedText(QStringLiteral("voice")));
         return;
     }
     progress.step();

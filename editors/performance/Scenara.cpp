@@ -207,7 +207,7 @@ bool Scenara::transferVoice(Patch source, int part, const std::function<void(Bul
     progress.message(QStringLiteral("Saving performance..."));
     BulkDump performance;
     if (!m->syncBulkRequest(EditBuffer, performance, Timeout)) {
-        progress.abort(QStringLiteral("Time out!"));
+        progress.abort(requestFailedText(QStringLiteral("performance")));
         return false;
     }
     m->setMode(Motif::VoiceMode);
@@ -222,7 +222,7 @@ bool Scenara::transferVoice(Patch source, int part, const std::function<void(Bul
     m->setMode(Motif::PerformanceMode);
     performance.sendToSynth(m);
     if (!received) {
-        progress.abort(QStringLiteral("Time out!"));
+        progress.abort(requestFailedText(QStringLiteral("voice")));
         return false;
     }
     progress.step();

@@ -276,6 +276,7 @@ bool Motif::syncPatchRequest(Patch patch, BulkDump& dump, bool switchMode)
     const int code = getBulkControl(patch);
     if (code == -1) {
         dump.clear();
+        setLastRequestFailure(NotAsked);
         return false;
     }
     return syncBulkRequest(unsigned(code), dump, PatchRequestTimeout);
@@ -286,6 +287,7 @@ bool Motif::syncEditBufferRequest(int type, BulkDump& dump, int ms)
     const int code = getEditBuffer(type);
     if (code == -1) {
         dump.clear();
+        setLastRequestFailure(NotAsked);
         return false;
     }
     return syncBulkRequest(unsigned(code), dump, ms);
@@ -322,6 +324,29 @@ void Motif::bulkTransmit(unsigned int bankCode, BulkDump* dump)
     }
     sendBulkBuffer(0x0F0000 + bankCode, nullptr);
     waitTransmit();
+}
+
+const PatchDump* Motif::initialPatchOfCode(unsigned int bankCode) const
+{
+    switch (bankCode >> 8) {
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: // preset and GM voices
+    case 0x08: case 0x09: // user voices
+    case 0x0F: return &m_voiceInit;
+    case 0x20: case 0x21: case 0x28: case 0x2F: return &m_drumInit;
+    case 0x40: case 0x41: case 0x4F: return &m_performanceInit;
+    case 0x5F: return &m_mixInit;
+    case 0x70: case 0x7F: return &m_masterInit;
+    default: return nullptr;
+    }
+}
+
+QList<unsigned int> Motif::bulkBlocks(unsigned int bankCode) const
+{
+    QList<unsigned int> blocks;
+    if (const PatchDump* initial = initialPatchOfCode(bankCode))
+        for (const Sysex* m : initial->messages())
+            blocks.append(m->address());
+    return blocks;
 }
 
 void Motif::patchTransmit(Patch patch, BulkDump* dump, bool)

@@ -74,6 +74,11 @@ public:
 
     // Sending.
     void bulkTransmit(unsigned int bankCode, BulkDump* dump) override;
+    // The blocks of the patch kind at a bank code: those of its initial patch.
+    QList<unsigned int> bulkBlocks(unsigned int bankCode) const override;
+    // The initial patch of the kind a bank code holds, or null (plug-in
+    // voices, codes of no bank).
+    const PatchDump* initialPatchOfCode(unsigned int bankCode) const;
     void patchTransmit(Patch patch, BulkDump* dump, bool flag) override;
     void toEditBuffer(PatchDump* dump) override;
     void sendBulkBuffer(unsigned int address, const char* hexData);

@@ -67,7 +67,9 @@ PatchDump* LibraryTransfer::requestPatch(MidiDevice* device, Patch patch, bool s
     const int type = device->bankType(patch.bank());
     BulkDump reply;
     if (!device->syncPatchRequest(patch, reply, switchMode))
-        return fail(QStringLiteral("%1 did not come from the instrument").arg(slotText(device, patch)));
+        return fail((device->lastRequestFailure() == MidiDevice::IncompleteReply ? QStringLiteral("%1 came incomplete")
+                                                                                 : QStringLiteral("%1 did not come from the instrument"))
+                .arg(slotText(device, patch)));
     if (reply.count() < 3)
         return fail(QStringLiteral("%1 came incomplete").arg(slotText(device, patch)));
     device->strip(&reply);

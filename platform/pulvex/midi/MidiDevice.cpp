@@ -489,8 +489,14 @@ void MidiDevice::parameterValueKnown(const MidiParam& param, int value)
 bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
 {
     dump.clear();
-    if (!isConnected() || m_bulkCollector || isTransmitting())
+    if (!isConnected()) {
+        m_lastFailure = NotConnected;
         return false;
+    }
+    if (m_bulkCollector || isTransmitting()) {
+        m_lastFailure = Busy;
+        return false;
+    }
     BulkCollector collector;
     collector.dump = &dump;
     collector.code = bankCode;
@@ -504,9 +510,18 @@ bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
         // A reply cut short or spoilt: nothing of it counts, and what is
         // still on its way is not news from the instrument.
         m_discardingReply = collector.started && !collector.ended;
+        m_lastFailure = collector.done ? SpoiltReply : NoReply;
         dump.clear();
         return false;
     }
+    // Framed whole, but a block lost on the way is a failed request too.
+    for (unsigned int address : bulkBlocks(bankCode))
+        if (!dump.getSysex(address)) {
+            m_lastFailure = IncompleteReply;
+            dump.clear();
+            return false;
+        }
+    m_lastFailure = NoFailure;
     return true;
 }
 
@@ -531,6 +546,7 @@ int MidiDevice::syncParamRequest(const MidiParam& param, int ms)
 bool MidiDevice::syncPatchRequest(Patch, BulkDump& dump, bool)
 {
     dump.clear();
+    m_lastFailure = NotAsked;
     return false;
 }
 
@@ -558,6 +574,7 @@ BlockLayout::Result MidiDevice::checkEditBufferTransfer(const BulkDump& transfer
 bool MidiDevice::syncEditBufferRequest(int, BulkDump& dump, int)
 {
     dump.clear();
+    m_lastFailure = NotAsked;
     return false;
 }
 

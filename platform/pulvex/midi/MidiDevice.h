@@ -143,8 +143,28 @@ public:
     // Synchronous requests. syncBulkRequest sends through bulkRequest() and
     // collects the reply (header, blocks, footer, in arrival order) into the
     // dump; true when the footer came within ms milliseconds in all. A
-    // reply that is garbled or cut short gives false and an empty dump.
+    // reply that is garbled or cut short, or that lacks a block of its patch
+    // kind (bulkBlocks()), gives false and an empty dump: no caller can take
+    // a part of a patch for the whole. lastRequestFailure() tells why.
     bool syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms);
+    enum RequestFailure {
+        NoFailure,
+        NotAsked,        // the patch has no bulk address: nothing was sent
+        NotConnected,
+        Busy,            // another request or a transmission is running
+        NoReply,         // nothing, or no footer, within the time-out
+        SpoiltReply,     // a damaged or foreign message inside the reply
+        IncompleteReply, // framed by header and footer, but a block is missing
+    };
+    RequestFailure lastRequestFailure() const { return m_lastFailure; }
+    // The blocks, by address, of a whole reply for a bank code (the device
+    // model knows the blocks of each patch kind); empty when not known, and
+    // then not checked.
+    virtual QList<unsigned int> bulkBlocks(unsigned int bankCode) const
+    {
+        (void)bankCode;
+        return {};
+    }
     // Sends a parameter request and gives the value of the reply, or -1.
     int syncParamRequest(const MidiParam& param, int ms);
     // Sends the identity request; true when a reply that checkId() accepts
@@ -239,6 +259,8 @@ protected:
     bool offerToRequest(Sysex* message);
     // Parsed by this device and carrying its model id.
     bool isOwnMessage(const Sysex* message) const;
+    // For requests a model refuses before asking anything.
+    void setLastRequestFailure(RequestFailure failure) { m_lastFailure = failure; }
     // Tells the clients what the instrument now holds for a parameter.
     void parameterValueKnown(const MidiParam& param, int value);
 
@@ -279,6 +301,7 @@ private:
     int m_bankMsb = 0;
     int m_bankLsb = 0;
     BulkCollector* m_bulkCollector = nullptr;
+    RequestFailure m_lastFailure = NoFailure;
     ParamCollector* m_paramCollector = nullptr;
     bool m_discardingReply = false;
     bool m_idPending = false;

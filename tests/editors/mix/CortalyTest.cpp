@@ -183,6 +183,36 @@ TEST_F(CortalyTest, RefreshReadsTheMixAndTheSystemPanel)
     EXPECT_TRUE(asked.isEmpty()) << questions().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(CortalyTest, ARepliesLostBlockIsToldAndNothingChanges)
+{
+    setOnInstrument(part(2) + 0x0D, 1, 77);
+    const int volume = partEdit(2, "Volume")->value();
+    ASSERT_NE(volume, 77);
+    const QString lacks = QStringLiteral("warning: The instrument's reply lacks a part of the mix: nothing was changed.");
+
+    // Refresh: the reply is framed whole but part 3's block was lost on the
+    // way. The user is told; no panel shows a part of the mix, and no mode
+    // is asked for.
+    mo.injectFault(MoEmulator::Fault::LoseBlock, indexOfBlock(mix(), part(2)));
+    trigger(Cortaly::Refresh);
+    EXPECT_EQ(wire().first(), request(0x5F00));
+    EXPECT_EQ(questions(), QStringList{lacks});
+    EXPECT_EQ(partEdit(2, "Volume")->value(), volume);
+
+    // A paste whose edit buffer comes lacking a block sends nothing.
+    trigger(Cortaly::CopyPart + 0);
+    wire();
+    asked.clear();
+    const QList<QByteArray> before = mix();
+    // (The part's channel is asked first; its reply has no blocks to lose.)
+    mo.injectFault(MoEmulator::Fault::LoseBlock, 4, true);
+    trigger(Cortaly::CopyPart + Cortaly::PasteOffset + 5);
+    mo.clearFault();
+    EXPECT_EQ(wire(), (QList<QByteArray>{paramRequest(part(5) + 3), request(0x5F00)}));
+    EXPECT_EQ(questions(), QStringList{lacks});
+    EXPECT_EQ(mix(), before);
+}
+
 TEST_F(CortalyTest, ARefusedReceiveAsksForSongOrPatternModeOnce)
 {
     struct Case {

@@ -388,6 +388,32 @@ TEST_F(SonavelTest, AReplyThatLacksABlockFailsTheOperationAndTellsTheUser)
     EXPECT_EQ(window->elementClipboard().block(3).bytes(), full.at(indexOfBlock(full, unsigned(VOICE_ELM_PART(0, 3)))));
 }
 
+TEST_F(SonavelTest, AReceiveWhoseReplyLostABlockTellsTheUserAndChangesNoPanel)
+{
+    setOnInstrument(0x40000B, 1, 90);   // reverb send
+    setOnInstrument(0x407035, 1, 0x50); // pan
+    const int reverb = commonEdit("Reverb")->value();
+    const int pan = commonEdit("Pan")->value();
+    ASSERT_NE(reverb, 90);
+    ASSERT_NE(pan, 0x50);
+    // The reply comes framed, its footer in time, but the reverb's block was
+    // lost on the way.
+    mo.injectFault(MoEmulator::Fault::LoseBlock, indexOfBlock(editBuffer(), 0x400000));
+    trigger(EditorWindow::Receive);
+    // One request: the instrument answered, a mode switch would mend nothing.
+    EXPECT_EQ(wire(), QList<QByteArray>{request(0x0F00)});
+    EXPECT_EQ(questionTexts(), QStringList{QStringLiteral("warning: The instrument's reply lacks a part of the voice: nothing was changed.")});
+    // No panel shows a part of the patch: not even the blocks that came.
+    EXPECT_EQ(commonEdit("Reverb")->value(), reverb);
+    EXPECT_EQ(commonEdit("Pan")->value(), pan);
+
+    asked.clear();
+    trigger(EditorWindow::Receive);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(commonEdit("Reverb")->value(), 90);
+    EXPECT_EQ(commonEdit("Pan")->value(), 0x50);
+}
+
 // --- Initialise, store, files ----------------------------------------------------
 
 TEST_F(SonavelTest, InitialiseSendsTheInitialVoiceAndReReads)

@@ -4,6 +4,7 @@
 #include "BulkDump.h"
 #include "MotifMessages.h"
 #include "EmulatorRig.h"
+#include "LibraryTransfer.h"
 #include "MidiClient.h"
 #include "Motif.h"
 #include "MotifSysex.h"
@@ -545,6 +546,52 @@ TEST_F(MotifTransfer, EveryFaultOfTheReplyFailsTheRequestAndTheNextOneWorks)
         EXPECT_EQ(bytesOf(dump, 1, 38), bytesOf(motif.voiceInit()));
         wire();
     }
+}
+
+TEST_F(MotifTransfer, AFramedReplyLackingABlockFailsTheRequest)
+{
+    struct Case {
+        const char* name;
+        unsigned int code;
+        const PatchDump* initial;
+    } cases[] = {
+        {"voice edit buffer", 0x0F00, &motif.voiceInit()}, {"user drum kit", 0x281F, &motif.drumInit()},
+        {"performance", 0x4005, &motif.performanceInit()}, {"multi", 0x5F00, &motif.mixInit()}, {"master", 0x7003, &motif.masterInit()},
+    };
+    for (const Case& c : cases) {
+        const int blocks = c.initial->count();
+        for (int lost : {0, blocks / 2, blocks - 1}) {
+            SCOPED_TRACE(QStringLiteral("%1, block %2 lost").arg(QString::fromLatin1(c.name)).arg(lost).toStdString());
+            // Header and footer come, so the reply ends in time, but one
+            // block went missing on the way.
+            mo.injectFault(MoEmulator::Fault::LoseBlock, lost);
+            BulkDump dump;
+            EXPECT_FALSE(motif.syncBulkRequest(c.code, dump, 5000));
+            EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::IncompleteReply);
+            EXPECT_TRUE(dump.isEmpty());
+            EXPECT_EQ(mo.sent.last(), footer(c.code));
+            // Nothing of it reaches the clients as news, and the next
+            // request gets the whole patch.
+            EXPECT_EQ(client.bulkDumps, 0);
+            ASSERT_TRUE(motif.syncBulkRequest(c.code, dump, 5000));
+            EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::NoFailure);
+            EXPECT_EQ(bytesOf(dump, 1, dump.count() - 1), bytesOf(*c.initial));
+            wire();
+        }
+    }
+    // The framework's operations on patches say so in their own words.
+    mo.injectFault(MoEmulator::Fault::LoseBlock, 100);
+    QString why;
+    EXPECT_EQ(LibraryTransfer::requestPatch(&motif, Patch(0x3F28, 3), false, &why), nullptr);
+    EXPECT_EQ(why, QStringLiteral("DR:USR:004 came incomplete"));
+    mo.injectFault(MoEmulator::Fault::NoReply);
+    EXPECT_EQ(LibraryTransfer::requestPatch(&motif, Patch(0x3F28, 3), false, &why), nullptr);
+    EXPECT_EQ(why, QStringLiteral("DR:USR:004 did not come from the instrument"));
+    EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::NoReply);
+    // A patch without a bank code asks nothing.
+    BulkDump none;
+    EXPECT_FALSE(motif.syncPatchRequest(Patch(0x3F3C, 1), none, false));
+    EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::NotAsked);
 }
 
 TEST_F(MotifTransfer, LateButInTimeAndInterleavedRepliesSucceed)

@@ -603,6 +603,10 @@ void MoEmulator::reply(QList<QByteArray> messages, bool isBulk)
                 b[1] = 0x41;
         break;
     case Fault::Delay: delay += qMax(0, arg); break;
+    case Fault::LoseBlock:
+        if (isBulk && blocks > 0)
+            messages.removeAt(target);
+        break;
     case Fault::Interleave: {
         QList<QByteArray> mixed;
         for (qsizetype i = 0; i < messages.size(); ++i) {

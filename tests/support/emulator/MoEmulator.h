@@ -40,6 +40,7 @@ public:
         ForeignReply,   // the reply comes from another maker's device
         Delay,          // the reply starts arg ms late
         Interleave,     // unrelated messages between the reply's blocks
+        LoseBlock,      // block arg never arrives; header and footer do
     };
     using Sender = std::function<void(const QByteArray&)>;
     // Runs job after delayUs microseconds (0: as soon as possible).
