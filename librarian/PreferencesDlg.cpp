@@ -23,8 +23,13 @@ PreferencesDlg::PreferencesDlg(Quorvel_Properties& settings) : Dialog(nullptr), 
     m_child = new ColorButton(QStringLiteral("Child"), options.color1);
     m_parent = new ColorButton(QStringLiteral("Parent"), options.color2);
     m_both = new ColorButton(QStringLiteral("Parent/Child"), options.color3);
+    // Small colour buttons of one size, as wide as their longest text needs
+    // ("Parent/Child" does not fit in 40 pixels).
+    QSize size(40, 19);
     for (ColorButton* b : {m_child, m_parent, m_both})
-        b->setMaximumSize(40, 19);
+        size = size.expandedTo(b->sizeHint());
+    for (ColorButton* b : {m_child, m_parent, m_both})
+        b->setFixedSize(size);
     m_paste = new QComboBox;
     m_paste->addItems({QStringLiteral("Always"), QStringLiteral("Prompt"), QStringLiteral("Never")});
     m_paste->setCurrentIndex(options.pasteChildren);

@@ -384,12 +384,12 @@ EditorWindow::BlockResult EditorWindow::pasteBlocks(BlockClipboard& clipboard, c
 }
 
 EditorWindow::BlockResult EditorWindow::swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
-    const QList<unsigned int>& source, int timeout, const SwapAdjust& adjust, bool waitCursor)
+    const QList<unsigned int>& source, int timeout, const SwapAdjust& adjust)
 {
     Motif* m = motif();
     if (!m || clipboard.isEmpty())
         return RequestFailed;
-    std::unique_ptr<WaitCursor> busy(waitCursor ? new WaitCursor : nullptr);
+    auto busy = std::make_unique<WaitCursor>();
     BulkDump dump;
     if (!requestEditBuffer(dump, timeout)) {
         busy.reset();

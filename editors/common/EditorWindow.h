@@ -156,9 +156,10 @@ public:
     BlockResult pasteBlocks(BlockClipboard& clipboard, const QList<unsigned int>& target, int timeout = -1);
     // Changes the messages of a swap before they are sent.
     using SwapAdjust = std::function<void(std::vector<MotifSysex>& messages)>;
-    // Exchanges the clipboard's position (source) with the target.
+    // Exchanges the clipboard's position (source) with the target, under
+    // the busy cursor, as long as the request and the send-back take.
     BlockResult swapBlocks(BlockClipboard& clipboard, BlockClipboard& swapBuffer, const QList<unsigned int>& target,
-        const QList<unsigned int>& source, int timeout = -1, const SwapAdjust& adjust = {}, bool waitCursor = false);
+        const QList<unsigned int>& source, int timeout = -1, const SwapAdjust& adjust = {});
 
     // The paste and swap commands of count positions from firstCopy.
     static QList<int> pasteAndSwapCommands(int firstCopy, int count);

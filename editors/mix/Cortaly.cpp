@@ -345,6 +345,8 @@ void Cortaly::MidiReceive()
     // The system panel is read again also when the mix did not come.
     if (receiveEditBuffer() < NotReceived)
         return;
+    // The window waits for the instrument here too.
+    WaitCursor busy;
     m_systemPanel.MidiReceive();
     Sleep(500);
 }
@@ -429,7 +431,7 @@ void Cortaly::swapPart(int t)
         keepChannel(list[0], t);
         keepChannel(list[1], s);
     };
-    if (swapBlocks(m_partClipboard, m_swapBuffer, {partAddress(t)}, {partAddress(s)}, Timeout, channels, true) == BlocksSent)
+    if (swapBlocks(m_partClipboard, m_swapBuffer, {partAddress(t)}, {partAddress(s)}, Timeout, channels) == BlocksSent)
         MidiReceive();
 }
 

@@ -99,7 +99,7 @@ QList<unsigned int> Sonavel::elementBlocks(int e)
 
 void Sonavel::copyElement(int e)
 {
-    if (!copyBlocks(m_elementClipboard, elementBlocks(e), -1, false))
+    if (!copyBlocks(m_elementClipboard, elementBlocks(e)))
         return;
     enableCommands(pasteAndSwapCommands(CopyElement, 4));
 }

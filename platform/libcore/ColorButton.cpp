@@ -27,6 +27,6 @@ void ColorButton::updateLook()
 {
     // Text in black or white, whichever reads on the colour.
     const QColor ink = qGray(m_color.rgb()) > 128 ? Qt::black : Qt::white;
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #606060; }")
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #606060; padding: 1px 6px; }")
                       .arg(m_color.name(), ink.name()));
 }

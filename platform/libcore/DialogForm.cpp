@@ -48,7 +48,7 @@ QWidget* DialogForm::addRow(const QString& label, QWidget* widget, int width)
     if (!widget)
         return nullptr;
     if (width > 0)
-        widget->setFixedWidth(width);
+        widget->setMinimumWidth(width);
     if (label.isEmpty())
         m_form->addRow(QString(), widget);
     else

@@ -24,7 +24,8 @@ public:
     DialogForm(const QString& title, const QString& picture, int spacing, QBoxLayout* layout);
 
     // A row: the label (empty for none) and the widget, which the form
-    // takes over. width above 0 fixes the widget's width.
+    // takes over. width above 0 is the widget's width; a widget whose
+    // content needs more (a long patch name) gets the room it needs.
     QWidget* addRow(const QString& label, QWidget* widget, int width = -1);
     QCheckBox* addCheckBox(const QString& label, const QString& text, bool checked, int width = -1);
     QComboBox* addComboBox(const QString& label, const QStringList& items, int current, int width = -1);

@@ -8,6 +8,10 @@
 VoiceCopierDlg::VoiceCopierDlg(int copyTarget, MidiDevice* device, QWidget* parent)
     : Dialog(parent), m_copyTarget(copyTarget), m_device(device), m_voice(this, device, QStringLiteral("VOICES"))
 {
+    // The source is only chosen here: the copy fetches it after OK. A
+    // program change now would change what the instrument plays, or
+    // select another performance in place of the one being edited.
+    m_voice.setPicker(true);
     setWindowTitle(QStringLiteral("Voice Copier"));
     SetFixedWindow(this);
 

@@ -3,6 +3,7 @@
 #include "LibrarianFixture.h"
 #include "ColorButton.h"
 #include "PreferencesDlg.h"
+#include "ClippedText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,4 +98,23 @@ TEST_F(LibrarianTest, StoredFlagsOtherThanZeroReadAsTrueAndAreWrittenAsOne)
     EXPECT_EQ(Application::readProfileInt(QString(), QStringLiteral("EditorsBar"), -1), 1);
     EXPECT_EQ(Application::readProfileInt(QStringLiteral("Dependencies"), QStringLiteral("Colorize"), -1), 1);
     EXPECT_EQ(Application::readProfileInt(QString(), QStringLiteral("OnStart"), -1), 9);
+}
+
+TEST_F(LibrarianTest, ThePreferencesShowEveryTextWhole)
+{
+    start();
+    QStringList clipped{QStringLiteral("not shown")};
+    ModalHook::Scope hook([&](const ModalQuestion& q) {
+        if (auto* dlg = qobject_cast<PreferencesDlg*>(q.dialog)) {
+            dlg->show();
+            QCoreApplication::processEvents();
+            clipped = clippedTexts(dlg);
+            // The three colour buttons are of one size.
+            EXPECT_EQ(dlg->childButton()->size(), dlg->bothButton()->size());
+            EXPECT_EQ(dlg->parentButton()->size(), dlg->bothButton()->size());
+        }
+        return ModalAnswer(0);
+    });
+    run(Quorvel::CmdPreferences);
+    EXPECT_EQ(clipped, QStringList{});
 }

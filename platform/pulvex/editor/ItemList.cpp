@@ -26,7 +26,7 @@ ItemList ItemList::numbers(int min, int max)
     // Counted wide: max may be the largest int, where v + 1 would wrap.
     const qint64 last = qMin<qint64>(max, qint64(min) + MaxNumbers - 1);
     for (qint64 v = min; v <= last; ++v)
-        l.m_items.append({int(v), QString::number(v)});
+        l.m_items.append({int(v), QString::number(v), {}});
     return l;
 }
 
@@ -39,7 +39,7 @@ ItemList ItemList::fromTable(DeviceTable* table)
     l.m_table = table;
     l.m_name = table->name();
     for (int i = 0; i < table->count(); ++i)
-        l.m_items.append({table->value(i), table->text(i)});
+        l.m_items.append({table->value(i), table->text(i), table->group(i)});
     return l;
 }
 
@@ -52,7 +52,7 @@ ItemList ItemList::fromSpec(const QString& spec, MidiDevice* device)
         l.m_valid = true;
         const QStringList texts = spec.split(QLatin1Char('|'));
         for (int i = 0; i < texts.size(); ++i)
-            l.m_items.append({i, texts.at(i)});
+            l.m_items.append({i, texts.at(i), {}});
         return l;
     }
     l.m_name = spec;
@@ -60,25 +60,25 @@ ItemList ItemList::fromSpec(const QString& spec, MidiDevice* device)
         l.m_valid = true;
         for (int v = 0; v < 128; ++v) {
             QString t = v < 64 ? QStringLiteral("L%1").arg(64 - v) : v == 64 ? QStringLiteral("C") : QStringLiteral("R%1").arg(v - 64);
-            l.m_items.append({v, t});
+            l.m_items.append({v, t, {}});
         }
     } else if (spec == QLatin1String("NOTENAME")) {
         l.m_valid = true;
         for (int v = 0; v < 128; ++v)
-            l.m_items.append({v, noteName(v)});
+            l.m_items.append({v, noteName(v), {}});
     } else if (spec == QLatin1String("BankNo")) {
         l.m_valid = true;
         for (int v = 0; v < 128; ++v)
-            l.m_items.append({v, QString::number(v)});
+            l.m_items.append({v, QString::number(v), {}});
     } else if (spec == QLatin1String("ProgramNo")) {
         l.m_valid = true;
         for (int v = 0; v < 128; ++v)
-            l.m_items.append({v, QString::number(v + 1)});
+            l.m_items.append({v, QString::number(v + 1), {}});
     } else if (spec == QLatin1String("off127")) {
         l.m_valid = true;
-        l.m_items.append({0, QStringLiteral("off")});
+        l.m_items.append({0, QStringLiteral("off"), {}});
         for (int v = 1; v < 128; ++v)
-            l.m_items.append({v, QString::number(v)});
+            l.m_items.append({v, QString::number(v), {}});
     } else if (device) {
         if (DeviceTable* t = device->getTable(spec))
             return fromTable(t);

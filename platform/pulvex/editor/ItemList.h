@@ -15,6 +15,7 @@ public:
     struct Item {
         int value = 0;
         QString text;
+        QString group; // the group path a data-table row names ("Dr|Bass Drums")
     };
 
     ItemList() = default;

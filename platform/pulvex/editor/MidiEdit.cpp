@@ -1,19 +1,37 @@
 #include "MidiEdit.h"
 #include "MidiDevice.h"
 #include "Panel.h"
+#include "PianoKeyboard.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <cmath>
 
 QString ValueSpinBox::textFromValue(int value) const
 {
-    if (m_blank)
+    if (m_blank && !m_measuring)
         return QString();
     return formatter ? formatter(value) : QSpinBox::textFromValue(value);
+}
+
+QSize ValueSpinBox::sizeHint() const
+{
+    m_measuring = true;
+    const QSize s = QSpinBox::sizeHint();
+    m_measuring = false;
+    return s;
+}
+
+QSize ValueSpinBox::minimumSizeHint() const
+{
+    m_measuring = true;
+    const QSize s = QSpinBox::minimumSizeHint();
+    m_measuring = false;
+    return s;
 }
 
 void ValueSpinBox::setBlank(bool blank)
@@ -67,8 +85,8 @@ MidiEdit::MidiEdit(Kind kind, Panel* panel, QWidget* parent) : MidiCtrl(kind, pa
     if (kind == ComboKind) {
         m_combo = new QComboBox(this);
         m_combo->setMaxVisibleItems(20);
-        m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        m_combo->setMinimumContentsLength(8);
+        // Wide enough for its longest item: a choice is never shown cut.
+        m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         layout->addWidget(m_combo, 1);
         connect(m_combo, &QComboBox::activated, this, &MidiEdit::onComboActivated);
     } else {
@@ -82,6 +100,29 @@ MidiEdit::MidiEdit(Kind kind, Panel* panel, QWidget* parent) : MidiCtrl(kind, pa
     }
 }
 
+void MidiEdit::setPiano(bool on)
+{
+    if (!m_spin || on == (m_keyboard != nullptr))
+        return;
+    if (!on) {
+        delete m_keyboard;
+        m_keyboard = nullptr;
+        return;
+    }
+    m_keyboard = new PianoKeyboard(this);
+    m_keyboard->setNoteRange(m_min, m_max);
+    // The picture takes the room; the field beside it names the note.
+    static_cast<QHBoxLayout*>(layout())->insertWidget(1, m_keyboard, 1);
+    layout()->setAlignment(m_spin, Qt::AlignVCenter);
+    m_spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_spin->setMinimumWidth(m_spin->fontMetrics().horizontalAdvance(QStringLiteral("C#-2")) + 32);
+    connect(m_keyboard, &PianoKeyboard::keyChosen, this, [this](int note) {
+        if (note != m_value)
+            userChangedField(note);
+    });
+    refresh();
+}
+
 void MidiEdit::setRange(int min, int max)
 {
     m_min = min;
@@ -91,6 +132,8 @@ void MidiEdit::setRange(int min, int max)
         m_spin->setRange(min, max);
         m_refreshing = false;
     }
+    if (m_keyboard)
+        m_keyboard->setNoteRange(min, max);
     if (m_combo && m_items.isValid())
         fillCombo();
 }
@@ -166,17 +209,74 @@ void MidiEdit::refreshItems()
         fillCombo();
 }
 
+QString MidiEdit::categoryOf(int itemIndex) const
+{
+    if (m_catSep.isEmpty() || itemIndex < 0 || itemIndex >= m_items.count())
+        return QString();
+    const ItemList::Item& it = m_items.at(itemIndex);
+    if (!it.group.isEmpty())
+        return it.group.split(QLatin1Char('|')).join(QStringLiteral(" / "));
+    const int at = int(it.text.indexOf(m_catSep));
+    return at > 0 ? it.text.left(at) : QString();
+}
+
+void MidiEdit::setCategorySeparator(const QString& separator)
+{
+    m_catSep = separator;
+    if (m_combo && m_items.isValid())
+        fillCombo();
+}
+
+void MidiEdit::setPicture(const QString& resource)
+{
+    m_picture = resource.isEmpty() ? QPixmap() : QPixmap(resource);
+    if (m_combo && m_items.isValid())
+        fillCombo();
+}
+
 void MidiEdit::fillCombo()
 {
     m_refreshing = true;
     m_combo->clear();
+    m_rowItem.clear();
     const int last = m_last < 0 ? m_items.count() - 1 : qMin(m_last, m_items.count() - 1);
-    QStringList texts;
+    // One cell of the picture for every item of the whole list.
+    const int cells = m_items.count();
+    const int cellWidth = m_picture.isNull() || cells == 0 ? 0 : m_picture.width() / cells;
+    if (cellWidth > 0)
+        m_combo->setIconSize(QSize(cellWidth, m_picture.height()));
+    QList<QStandardItem*> rows;
+    QString category;
     for (int i = m_first; i <= last; ++i) {
         const ItemList::Item& it = m_items.at(i);
-        texts.append(m_numbers > 0 ? QStringLiteral("%1 %2").arg(it.value, m_numbers, 10, QLatin1Char('0')).arg(it.text) : it.text);
+        if (!m_catSep.isEmpty()) {
+            const QString c = categoryOf(i);
+            if (!c.isEmpty() && c != category) {
+                if (!rows.isEmpty()) {
+                    auto* line = new QStandardItem;
+                    line->setData(QStringLiteral("separator"), Qt::AccessibleDescriptionRole);
+                    line->setFlags(Qt::NoItemFlags);
+                    rows << line;
+                    m_rowItem << -1;
+                }
+                auto* heading = new QStandardItem(c);
+                QFont bold = m_combo->font();
+                bold.setBold(true);
+                heading->setFont(bold);
+                heading->setFlags(Qt::NoItemFlags);
+                rows << heading;
+                m_rowItem << -1;
+            }
+            category = c;
+        }
+        auto* row = new QStandardItem(m_numbers > 0 ? QStringLiteral("%1 %2").arg(it.value, m_numbers, 10, QLatin1Char('0')).arg(it.text) : it.text);
+        if (cellWidth > 0)
+            row->setIcon(QIcon(m_picture.copy(i * cellWidth, 0, cellWidth, m_picture.height())));
+        rows << row;
+        m_rowItem << i;
     }
-    m_combo->addItems(texts);
+    if (auto* model = qobject_cast<QStandardItemModel*>(m_combo->model()))
+        model->invisibleRootItem()->appendRows(rows);
     m_refreshing = false;
     refresh();
 }
@@ -186,7 +286,8 @@ QStringList MidiEdit::itemTexts() const
     QStringList out;
     if (m_combo)
         for (int i = 0; i < m_combo->count(); ++i)
-            out.append(m_combo->itemText(i));
+            if (m_rowItem.value(i, -1) >= 0)
+                out.append(m_combo->itemText(i));
     return out;
 }
 
@@ -228,13 +329,14 @@ void MidiEdit::refresh()
     const bool was = m_refreshing;
     m_refreshing = true;
     if (m_combo) {
-        const int i = m_items.indexOf(m_value);
-        m_combo->setCurrentIndex(i >= m_first ? i - m_first : -1);
+        m_combo->setCurrentIndex(rowOfItem(m_items.indexOf(m_value)));
     } else if (m_spin) {
         if (m_value >= 0)
             m_spin->setValue(qBound(m_min, m_value, m_max));
         m_spin->setBlank(m_value < 0);
     }
+    if (m_keyboard)
+        m_keyboard->setKey(m_value);
     m_refreshing = was;
 }
 
@@ -242,7 +344,7 @@ void MidiEdit::onComboActivated(int row)
 {
     if (m_refreshing)
         return;
-    const int i = row + m_first;
+    const int i = itemOfRow(row);
     if (i < 0 || i >= m_items.count())
         return;
     userChangedField(m_items.at(i).value);

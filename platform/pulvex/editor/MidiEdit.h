@@ -3,9 +3,11 @@
 #include "ItemList.h"
 #include "MidiCtrl.h"
 
+#include <QPixmap>
 #include <QSpinBox>
 #include <functional>
 
+class PianoKeyboard;
 class QComboBox;
 class QLabel;
 
@@ -19,6 +21,10 @@ public:
     void setBlank(bool blank);
     bool isBlank() const { return m_blank; }
     void stepBy(int steps) override;
+    // Sized for the values it can show, blank or not: a panel laid out
+    // before the values came still has room for them.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     QString textFromValue(int value) const override;
@@ -28,6 +34,7 @@ protected:
 
 private:
     bool m_blank = false;
+    mutable bool m_measuring = false;
 };
 
 // A numeric parameter shown as a spin box ("edit") or a choice from a list
@@ -43,6 +50,10 @@ public:
     QComboBox* comboBox() const { return m_combo; }
     ValueSpinBox* spinBox() const { return m_spin; }
     QLabel* label() const { return m_label; }
+    // Notes chosen on a keyboard picture of the edit's range, the note name
+    // shown beside it ("piano").
+    void setPiano(bool on);
+    PianoKeyboard* keyboard() const { return m_keyboard; }
 
     // Display: value range, offset added for showing, divisor, multiplier,
     // unit, note names.
@@ -67,8 +78,22 @@ public:
     const ItemList& items() const { return m_items; }
     // Takes the texts of the table again (after rows were renamed).
     void refreshItems();
-    // Texts of the choices offered, in order.
+    // Texts of the choices offered, in order (not the category headings).
     QStringList itemTexts() const;
+    // The list shows a heading before each category of items ("cat_sep":
+    // the character after an item's category prefix, "Ap GrndStSw1"); a
+    // data-table row's group names its category.
+    void setCategorySeparator(const QString& separator);
+    QString categorySeparator() const { return m_catSep; }
+    QString categoryOf(int itemIndex) const;
+    // A picture of the choices ("image"): a row of equal cells, one per item
+    // of the list, each shown with its item. A picture that does not load
+    // shows none.
+    void setPicture(const QString& resource);
+    bool hasPicture() const { return !m_picture.isNull(); }
+    // The combo row of an item, and the item of a row (-1: a heading).
+    int rowOfItem(int itemIndex) const { return int(m_rowItem.indexOf(itemIndex)); }
+    int itemOfRow(int row) const { return m_rowItem.value(row, -1); }
 
     // An effect-type combo opens the template section of its type.
     void setOpener(const QString& section, const QString& subsection, const QString& flag);
@@ -95,6 +120,7 @@ private:
 
     QLabel* m_label = nullptr;
     QComboBox* m_combo = nullptr;
+    PianoKeyboard* m_keyboard = nullptr;
     ValueSpinBox* m_spin = nullptr;
     ItemList m_items;
     int m_first = 0;
@@ -108,6 +134,9 @@ private:
     int m_numbers = 0;
     bool m_note = false;
     QString m_metric;
+    QString m_catSep;
+    QPixmap m_picture;
+    QList<int> m_rowItem; // combo row to item position, -1 for headings
     QString m_openSection;
     QString m_subsection;
     QString m_flag;

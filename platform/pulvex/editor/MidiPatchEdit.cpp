@@ -113,14 +113,16 @@ void MidiPatchEdit::changePatch(Patch patch, bool send)
 {
     const Patch previous = m_patch;
     // Bound to parameters whose values are not known: nothing is sent.
-    if (send && !isLocal() && !isKnown()) {
+    if (send && !m_picker && !isLocal() && !isKnown()) {
         doRefresh();
         return;
     }
     setPatch(patch);
     if (!send || !patch.isValid())
         return;
-    if (isBound()) {
+    if (m_picker) {
+        // Taken as the user's choice, nothing more.
+    } else if (isBound()) {
         sendBinding(0, patch.msb());
         sendBinding(1, patch.lsb());
         sendBinding(2, patch.program());

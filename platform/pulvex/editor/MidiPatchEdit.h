@@ -33,6 +33,10 @@ public:
     // Draws the names again (after banks were read).
     void updateDisplay();
     void setShowNames(bool show);
+    // A picker only takes the user's choice: it sends nothing, neither
+    // parameters nor a program change.
+    void setPicker(bool picker) { m_picker = picker; }
+    bool isPicker() const { return m_picker; }
     QString text() const override;
     QComboBox* bankBox() const { return m_bank; }
     ValueSpinBox* programBox() const { return m_program; }
@@ -56,6 +60,7 @@ private:
     BankSet m_banks;
     Patch m_patch;
     bool m_names = true;
+    bool m_picker = false;
     QLabel* m_label = nullptr;
     QComboBox* m_bank = nullptr;
     ValueSpinBox* m_program = nullptr;

@@ -1,5 +1,6 @@
 #include "MidiRangeEdit.h"
 #include "MidiEdit.h"
+#include "PianoKeyboard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +37,47 @@ void MidiRangeEdit::setRange(int min, int max)
     m_low->setRange(min, max);
     m_high->setRange(min, max);
     m_refreshing = false;
+    if (m_keyboard)
+        m_keyboard->setNoteRange(min, max);
+}
+
+void MidiRangeEdit::setPiano(bool on)
+{
+    if (!on || m_keyboard)
+        return;
+    // The fields keep their row; the picture spans the row below them.
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    auto* fields = new QHBoxLayout;
+    fields->setSpacing(row->spacing());
+    while (QLayoutItem* item = row->takeAt(0))
+        fields->addItem(item);
+    delete row;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addLayout(fields);
+    m_keyboard = new PianoKeyboard(this);
+    m_keyboard->setSelectionMode(PianoKeyboard::KeyRange);
+    // All 128 notes fit the width of the fields.
+    m_keyboard->setKeyWidth(3);
+    m_keyboard->setNoteRange(m_low->minimum(), m_low->maximum());
+    m_keyboard->setMinimumHeight(28);
+    column->addWidget(m_keyboard);
+    connect(m_keyboard, &PianoKeyboard::rangeChosen, this, &MidiRangeEdit::chooseRange);
+    doRefresh();
+}
+
+void MidiRangeEdit::chooseRange(int low, int high)
+{
+    // Each end that moved is sent; a range the instrument refuses shows
+    // what it holds again.
+    bool sent = true;
+    if (low != this->low())
+        sent = changeBound(0, low);
+    if (sent && high != this->high())
+        sent = changeBound(1, high);
+    if (!sent)
+        doRefresh();
 }
 
 QString MidiRangeEdit::format(int value) const
@@ -81,4 +123,6 @@ void MidiRangeEdit::refresh()
         m_high->setValue(high());
     m_low->setBlank(low() < 0);
     m_high->setBlank(high() < 0);
+    if (m_keyboard)
+        m_keyboard->setSelection(low() >= 0 && high() >= 0 ? low() : -1, low() >= 0 && high() >= 0 ? high() : -1);
 }

@@ -3,6 +3,7 @@
 #include "ItemList.h"
 #include "MidiCtrl.h"
 
+class PianoKeyboard;
 class QLabel;
 class ValueSpinBox;
 
@@ -17,6 +18,10 @@ public:
 
     void setRange(int min, int max);
     void setNotes(bool note) { m_note = note; }
+    // The range chosen on a keyboard picture of every note, below the two
+    // fields ("piano").
+    void setPiano(bool on);
+    PianoKeyboard* keyboard() const { return m_keyboard; }
     void setItemList(const ItemList& items) { m_items = items; }
     int low() const { return m_bindings.size() > 0 ? m_bindings.at(0).value : -1; }
     int high() const { return m_bindings.size() > 1 ? m_bindings.at(1).value : -1; }
@@ -34,10 +39,12 @@ protected:
 
 private:
     bool changeBound(int i, int value);
+    void chooseRange(int low, int high);
 
     QLabel* m_label;
     ValueSpinBox* m_low;
     ValueSpinBox* m_high;
+    PianoKeyboard* m_keyboard = nullptr;
     ItemList m_items;
     bool m_note = false;
 };

@@ -9,6 +9,7 @@
 #include "MidiRangeEdit.h"
 #include "MidiStringEdit.h"
 #include "PanelDlg.h"
+#include "PianoKeyboard.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -142,7 +143,7 @@ bool Panel::loadSection(const QString& section, int index, const QString& text)
     m_element = PanelLayout::findSection(d->xml(), section);
     if (m_element.isNull())
         return false;
-    m_title = text.isEmpty() ? PanelLayout::pageTitle(m_element.attribute(QStringLiteral("title")), index) : text;
+    m_title = text.isEmpty() ? PanelLayout::sectionTitle(m_element, index) : text;
     m_selectable = PanelLayout::flag(m_element, QStringLiteral("selectable"));
     build(PanelLayout::expandedChildren(d->xml(), m_element), nullptr);
     finishLoad();
@@ -344,18 +345,17 @@ MidiCtrl* Panel::createControl(const QDomElement& e, QWidget* parent)
         const QString spec = e.attribute(QStringLiteral("items"));
         ItemList items = ItemList::fromSpec(spec, d);
         if (combo) {
+            // How the items show, before the list is filled once.
+            m->setNumbers(PanelLayout::intAttribute(e, QStringLiteral("numbers"), 0));
+            m->setCategorySeparator(e.attribute(QStringLiteral("cat_sep")));
+            m->setPicture(e.attribute(QStringLiteral("image")));
             if (spec.isEmpty())
                 m->setItemList(ItemList::numbers(min, max));
-            else if (spec.contains(QLatin1Char('|')))
-                m->setItemList(items, min, hasMax ? max : -1);
             else
                 m->setItemList(items, min, hasMax ? max : -1);
             if (e.hasAttribute(QStringLiteral("bits")))
                 m->setBitField(PanelLayout::hexField(e.attribute(QStringLiteral("bit")), m_index, 0),
                                qBound(1, PanelLayout::intAttribute(e, QStringLiteral("bits"), 1), 28));
-            m->setNumbers(PanelLayout::intAttribute(e, QStringLiteral("numbers"), 0));
-            if (m->numbers() > 0)
-                m->setItemList(m->items(), min, hasMax ? max : -1);
             m->setOpener(e.attribute(QStringLiteral("section")), e.attribute(QStringLiteral("subsection")), e.attribute(QStringLiteral("flag")));
             if (m->isEffectOpener())
                 m->setToolTip(tr("Right-click to edit the effect parameters"));
@@ -366,6 +366,12 @@ MidiCtrl* Panel::createControl(const QDomElement& e, QWidget* parent)
             m->setDisplay(PanelLayout::intAttribute(e, QStringLiteral("offset"), 0), PanelLayout::intAttribute(e, QStringLiteral("divide"), 0),
                           PanelLayout::intAttribute(e, QStringLiteral("multi"), 0), e.attribute(QStringLiteral("metric")),
                           PanelLayout::flag(e, QStringLiteral("note")));
+            if (PanelLayout::flag(e, QStringLiteral("piano"))) {
+                m->setPiano(true);
+                const int h = PanelLayout::intAttribute(e, QStringLiteral("height"), 0);
+                if (h > 0)
+                    m->keyboard()->setFixedHeight(h);
+            }
         }
         m->setDefault(PanelLayout::intAttribute(e, QStringLiteral("default"), -1));
         QString shown = title;
@@ -442,6 +448,7 @@ MidiCtrl* Panel::createControl(const QDomElement& e, QWidget* parent)
         const bool velocity = PanelLayout::flag(e, QStringLiteral("velocity"));
         m->setRange(PanelLayout::intAttribute(e, QStringLiteral("min"), velocity ? 1 : 0), 127);
         m->setNotes(PanelLayout::flag(e, QStringLiteral("note")));
+        m->setPiano(PanelLayout::flag(e, QStringLiteral("piano")));
         const ItemList items = ItemList::fromSpec(e.attribute(QStringLiteral("items")), d);
         if (items.isValid())
             m->setItemList(items);

@@ -1,4 +1,5 @@
 #include "PanelLayout.h"
+#include "ItemList.h"
 #include "MidiParam.h"
 
 int PanelLayout::number(const QString& text, int def, bool* ok)
@@ -69,6 +70,28 @@ QString PanelLayout::pageTitle(const QString& title, int index)
     QString t = title;
     t.replace(QLatin1String("xx"), QString::number(index + 1));
     return t;
+}
+
+QString PanelLayout::unitName(const QDomElement& section, int index)
+{
+    const QString type = section.attribute(QStringLiteral("type"));
+    if (type.isEmpty() || index < 0)
+        return QString();
+    if (type == QLatin1String("Key"))
+        return type + QLatin1Char(' ') + ItemList::noteName(index + intAttribute(section, QStringLiteral("offset"), 0));
+    return type + QLatin1Char(' ') + QString::number(index + 1);
+}
+
+QString PanelLayout::sectionTitle(const QDomElement& section, int index)
+{
+    const QString title = section.attribute(QStringLiteral("title"));
+    // A page shows its number in its head instead.
+    if (title.contains(QLatin1String("xx")))
+        return pageTitle(title, index);
+    const QString unit = unitName(section, index);
+    if (unit.isEmpty())
+        return title;
+    return title.isEmpty() ? unit : title + QStringLiteral(" - ") + unit;
 }
 
 static QDomElement findIn(const QDomElement& parent, const QString& tag, const QString& attribute, const QString& value)

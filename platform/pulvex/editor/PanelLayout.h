@@ -28,6 +28,13 @@ public:
     static int hexField(const QString& text, int index, int def = -1);
     // A page title: "xx" becomes index + 1 in decimal.
     static QString pageTitle(const QString& title, int index);
+    // The unit an iterated section shows, from its "type": "Element 2" for
+    // index 1; a drum key by its note ("Key C1": the index plus the
+    // section's "offset"). Empty without a type or an index.
+    static QString unitName(const QDomElement& section, int index);
+    // The caption of a section shown for an index: its title, and for a
+    // dialog of one unit the unit ("Pitch Envelope - Element 2").
+    static QString sectionTitle(const QDomElement& section, int index);
 
     // The first element of that tag whose attribute has that value.
     static QDomElement findElement(const QDomDocument& doc, const QString& tag, const QString& attribute, const QString& value);

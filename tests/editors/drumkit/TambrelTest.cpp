@@ -27,6 +27,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include "PianoKeyboard.h"
+
+#include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -461,6 +465,44 @@ TEST_F(TambrelTest, OnScreenChoiceWaits500AndANoteReplacesIt)
     window->OnMidiMessage(MidiMessage(0x80, 62, 0), MidiSourceInstrument);
     window->OnMidiMessage(MidiMessage::noteOn(0, 62, 0), MidiSourceInstrument);
     EXPECT_FALSE(window->keyTimer().isActive());
+}
+
+TEST_F(TambrelTest, TheKeyboardPictureChoosesKeysAndFollowsTheNotesPlayed)
+{
+    selectNow(36);
+    window->show();
+    QCoreApplication::processEvents();
+    PianoKeyboard* keys = window->keyEdit()->keyboard();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->firstNote(), 24);
+    EXPECT_EQ(keys->lastNote(), 96);
+    EXPECT_EQ(keys->low(), 36);
+    wire();
+    // A drag along the keys from D1 to A1 reads the last key only, 500 ms
+    // after the drag reached it.
+    QTest::mousePress(keys, Qt::LeftButton, Qt::NoModifier, keys->keyRect(38).center());
+    for (int note : {40, 41, 43, 45}) {
+        QMouseEvent move(QEvent::MouseMove, keys->keyRect(note).center(), keys->mapToGlobal(keys->keyRect(note).center()), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(keys, &move);
+        time.clock.advance(100);
+    }
+    QTest::mouseRelease(keys, Qt::LeftButton, Qt::NoModifier, keys->keyRect(45).center());
+    EXPECT_EQ(keys->low(), 45);
+    EXPECT_EQ(window->currentKey(), 36);
+    EXPECT_TRUE(wire().isEmpty());
+    time.clock.advance(400);
+    EXPECT_EQ(window->currentKey(), 45);
+    EXPECT_EQ(window->key2Panel()->title(), QStringLiteral("Drum Key A1"));
+    const QList<QByteArray> reads = wire();
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_EQ(reads.first(), hexBytes("F0 43 30 7F 00 47 15 01 F7")); // key index 21
+    // A note played on the instrument moves the picture's key with it.
+    window->OnMidiMessage(MidiMessage::noteOn(9, 50, 100), MidiSourceInstrument);
+    time.clock.advance(350);
+    EXPECT_EQ(window->currentKey(), 50);
+    EXPECT_EQ(keys->low(), 50);
+    EXPECT_EQ(keys->high(), 50);
 }
 
 TEST_F(TambrelTest, AKeyChosenDuringTheKeyPanelsReadWaitsForIt)

@@ -25,6 +25,11 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "MidiRangeEdit.h"
+#include "PianoKeyboard.h"
+
+#include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 int qInitResources_Scenara();
@@ -484,6 +489,33 @@ TEST_F(ScenaraTest, PageMenuOffersThePartsCommandsUnderShortNames)
     seen.actions.first()->trigger();
     EXPECT_EQ(wire(), QList<QByteArray>{request(0x4F00)});
     EXPECT_EQ(window->partClipboard().position(), 2);
+}
+
+TEST_F(ScenaraTest, APartsKeyRangeIsChosenOnAKeyboard)
+{
+    window->show();
+    window->MidiReceive();
+    wire();
+    // The General tab shows the range too; the Ranges tab on a piano.
+    auto* range = qobject_cast<MidiRangeEdit*>(page(1)->findControl(QStringLiteral("Key Range"), 1));
+    ASSERT_NE(range, nullptr);
+    // The tab with the keyboard: Ranges.
+    page(1)->selectTab(int(page(1)->tabTitles().indexOf(QStringLiteral("Ranges"))));
+    QCoreApplication::processEvents();
+    PianoKeyboard* keys = range->keyboard();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(keys->isVisible());
+    EXPECT_EQ(keys->low(), range->low());
+    EXPECT_EQ(keys->high(), range->high());
+    QTest::mousePress(keys, Qt::LeftButton, Qt::NoModifier, keys->keyRect(48).center());
+    QMouseEvent move(QEvent::MouseMove, keys->keyRect(60).center(), keys->mapToGlobal(keys->keyRect(60).center()), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(keys, &move);
+    QTest::mouseRelease(keys, Qt::LeftButton, Qt::NoModifier, keys->keyRect(60).center());
+    EXPECT_EQ(wire(), (QList<QByteArray>{change(0x310107, 1, 48), change(0x310108, 1, 60)}));
+    EXPECT_EQ(mo.parameter(0x310107), 48);
+    EXPECT_EQ(mo.parameter(0x310108), 60);
+    EXPECT_EQ(range->text(), QStringLiteral("C2 - C3"));
 }
 
 TEST_F(ScenaraTest, SteppingPanelsShowsTheFirstPage)

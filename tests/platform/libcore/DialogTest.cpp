@@ -74,8 +74,10 @@ TEST(Dialog, TheHookFillsTheFormAndAcceptTakesTheValues)
         EXPECT_EQ(dlg.form->rowCount(), 3);
         EXPECT_EQ(dlg.form->labelAt(1), QStringLiteral("Parts:"));
         EXPECT_EQ(dlg.form->widgetAt(0), dlg.colorBox);
+        // The row's width is where the widget starts; a longer content
+        // than it holds makes it wider, never cut.
         EXPECT_EQ(dlg.startCombo->minimumWidth(), 260);
-        EXPECT_EQ(dlg.startCombo->maximumWidth(), 260);
+        EXPECT_EQ(dlg.startCombo->maximumWidth(), QWIDGETSIZE_MAX);
         EXPECT_EQ(dlg.layout()->sizeConstraint(), QLayout::SetFixedSize);
         ModalHook::Scope hook([&](const ModalQuestion& q) -> ModalAnswer {
             EXPECT_EQ(q.kind, ModalKind::Dialog);

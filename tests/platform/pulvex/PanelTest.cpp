@@ -16,6 +16,7 @@
 #include "Panel.h"
 #include "PanelDlg.h"
 #include "PanelLayout.h"
+#include "PianoKeyboard.h"
 #include "TabPanel.h"
 #include "TestSupport.h"
 #include "ToolButton.h"
@@ -30,7 +31,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStringList>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -664,6 +667,165 @@ TEST_F(PanelTest, ToolButtonsBankChoosersAndColours)
     again.fromRegistry(3);
     EXPECT_EQ(again.color(ColorManager::Heading), QColor(1, 2, 3));
     EXPECT_NE(ColorManager::defaultColor(0, ColorManager::Heading), ColorManager::defaultColor(6, ColorManager::Heading));
+}
+
+// What the layout shows beside the values: keyboard pictures, pictures of
+// the choices, category headings, the unit a dialog shows.
+class PanelDisplayTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        // Three cells of three colours: one picture per choice.
+        QImage strip(30, 10, QImage::Format_RGB32);
+        for (int i = 0; i < 3; ++i)
+            for (int x = 0; x < 10; ++x)
+                for (int y = 0; y < 10; ++y)
+                    strip.setPixel(i * 10 + x, y, qRgb(i == 0 ? 255 : 0, i == 1 ? 255 : 0, i == 2 ? 255 : 0));
+        const QString picture = dir.filePath(QStringLiteral("curves.png"));
+        ASSERT_TRUE(strip.save(picture));
+        ASSERT_TRUE(motif.loadIni(write("waves.ini",
+            "[WAVES]\r\nHex=1\r\nSize=2\r\nTotal=5\r\n0=0000,--|-- Off\r\n1=0001,Ap|Ap Grand\r\n2=0002,Ap|Ap Bright\r\n"
+            "3=0003,Dr|Bass Drums|Dr Kick\r\n4=0004,Dr|Bass Drums|Dr Kick 2\r\n")));
+        const QString layout = QStringLiteral(
+            "<section title=\"Display\">\r\n"
+            "<section name=\"D:Keys\" title=\"Keys\">\r\n"
+            "  <edit title=\"\" items=\"NOTENAME\" width=\"260\" height=\"20\" default=\"36\" min=\"24\" max=\"96\" note=\"1\" piano=\"1\"/>\r\n"
+            "  <range title=\"Key Range\" low=\"400020\" high=\"400021\" note=\"1\" piano=\"1\"/>\r\n"
+            "  <combo title=\"Curve\" address=\"400040\" items=\"norm|soft|hard\" image=\"%1\"/>\r\n"
+            "  <combo title=\"Lost\" address=\"400041\" items=\"norm|soft|hard\" image=\":/no/such.png\"/>\r\n"
+            "  <combo title=\"Wave\" address=\"400042\" size=\"2\" items=\"WAVES\" numbers=\"4\" min=\"1\" cat_sep=\" \"/>\r\n"
+            "</section>\r\n"
+            "<section name=\"D:Env\" title=\"Pitch Envelope\" type=\"Element\"><edit title=\"Depth\" address=\"42xx00\"/></section>\r\n"
+            "<section name=\"D:KeyEnv\" title=\"AEG\" type=\"Key\" offset=\"24\"><edit title=\"Level\" address=\"47xx20\"/></section>\r\n"
+            "</section>\r\n").arg(picture);
+        ASSERT_TRUE(motif.loadXml(write("display.xml", layout.toLatin1().constData())));
+        keys = load(QStringLiteral("D:Keys"));
+        keys->resize(keys->sizeHint());
+        keys->show();
+        QCoreApplication::processEvents();
+    }
+    static void click(PianoKeyboard* k, int note)
+    {
+        QTest::mouseClick(k, Qt::LeftButton, Qt::NoModifier, k->keyRect(note).center());
+    }
+    // Presses on one key, moves over the keys to another and lets go.
+    static void drag(PianoKeyboard* k, int from, int to)
+    {
+        QTest::mousePress(k, Qt::LeftButton, Qt::NoModifier, k->keyRect(from).center());
+        QMouseEvent move(QEvent::MouseMove, k->keyRect(to).center(), k->mapToGlobal(k->keyRect(to).center()), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(k, &move);
+        QTest::mouseRelease(k, Qt::LeftButton, Qt::NoModifier, k->keyRect(to).center());
+    }
+    std::unique_ptr<Panel> keys;
+};
+
+TEST_F(PanelDisplayTest, TheKeySelectorChoosesOnAKeyboardPicture)
+{
+    MidiEdit* key = qobject_cast<MidiEdit*>(keys->controls().at(0));
+    ASSERT_NE(key, nullptr);
+    PianoKeyboard* k = key->keyboard();
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->firstNote(), 24);
+    EXPECT_EQ(k->lastNote(), 96);
+    EXPECT_EQ(k->height(), 20);
+    QList<int> chosen;
+    QObject::connect(key, &MidiCtrl::valueChanged, key, [&](MidiCtrl*, int v, int) { chosen << v; });
+    // A click chooses the key under the mouse; a black key lies over the
+    // white ones.
+    click(k, 38);
+    click(k, 37);
+    // A drag chooses each key it reaches; the last one stays.
+    drag(k, 40, 47);
+    EXPECT_EQ(chosen, (QList<int>{38, 37, 40, 47}));
+    EXPECT_EQ(key->value(), 47);
+    EXPECT_EQ(k->low(), 47);
+    EXPECT_EQ(k->high(), 47);
+    // The note is named beside the picture.
+    EXPECT_EQ(key->spinBox()->text(), QStringLiteral("B1"));
+    // A key set from outside (a note played on the instrument) shows.
+    key->setValue(60);
+    EXPECT_EQ(k->low(), 60);
+    EXPECT_EQ(key->spinBox()->text(), QStringLiteral("C3"));
+    // The selector is a local control: it sends nothing.
+    EXPECT_TRUE(out.sent.isEmpty());
+    EXPECT_EQ(k->noteAt(QPoint(-1, 5)), -1);
+}
+
+TEST_F(PanelDisplayTest, AKeyRangeIsDraggedAcrossTheKeyboard)
+{
+    auto* range = qobject_cast<MidiRangeEdit*>(keys->findControl(QStringLiteral("Key Range")));
+    ASSERT_NE(range, nullptr);
+    PianoKeyboard* k = range->keyboard();
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->firstNote(), 0);
+    EXPECT_EQ(k->lastNote(), 127);
+    keys->OnSysex(std::make_unique<MotifSysex>(change(0x400020, 1, 30)).get());
+    keys->OnSysex(std::make_unique<MotifSysex>(change(0x400021, 1, 90)).get());
+    EXPECT_EQ(k->low(), 30);
+    EXPECT_EQ(k->high(), 90);
+    out.sent.clear();
+    // Dragged from the high key down: the range runs from the lower one.
+    drag(k, 52, 40);
+    EXPECT_EQ(sentHex(), (QStringList{hexText(change(0x400020, 1, 40).bytes()), hexText(change(0x400021, 1, 52).bytes())}));
+    EXPECT_EQ(range->low(), 40);
+    EXPECT_EQ(range->high(), 52);
+    EXPECT_EQ(range->text(), QStringLiteral("E1 - E2"));
+    // One click makes a range of one key; an end that stays is not sent.
+    out.sent.clear();
+    click(k, 40);
+    EXPECT_EQ(sentHex(), QStringList{hexText(change(0x400021, 1, 40).bytes())});
+    EXPECT_EQ(k->low(), 40);
+    EXPECT_EQ(k->high(), 40);
+}
+
+TEST_F(PanelDisplayTest, ChoicesShowTheirPictureAndWaveListsTheirCategories)
+{
+    MidiEdit* curve = keys->getEdit(QStringLiteral("Curve"));
+    ASSERT_TRUE(curve->hasPicture());
+    const QRgb colours[3] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int i = 0; i < 3; ++i) {
+        const QImage cell = curve->comboBox()->itemIcon(i).pixmap(10, 10).toImage();
+        EXPECT_EQ(cell.pixel(5, 5) & 0xFFFFFF, colours[i] & 0xFFFFFF) << i;
+    }
+    // A picture that is not there shows nothing and loses no choice.
+    MidiEdit* lost = keys->getEdit(QStringLiteral("Lost"));
+    EXPECT_FALSE(lost->hasPicture());
+    EXPECT_TRUE(lost->comboBox()->itemIcon(0).isNull());
+    EXPECT_EQ(lost->itemTexts(), (QStringList{"norm", "soft", "hard"}));
+
+    // The wave list: a heading before each category (the rows' groups),
+    // which cannot be chosen; the items keep their values.
+    MidiEdit* wave = keys->getEdit(QStringLiteral("Wave"));
+    QStringList rows;
+    for (int r = 0; r < wave->comboBox()->count(); ++r)
+        rows << wave->comboBox()->itemText(r);
+    EXPECT_EQ(rows, (QStringList{"Ap", "0001 Ap Grand", "0002 Ap Bright", "", "Dr / Bass Drums", "0003 Dr Kick", "0004 Dr Kick 2"}));
+    EXPECT_EQ(wave->itemTexts(), (QStringList{"0001 Ap Grand", "0002 Ap Bright", "0003 Dr Kick", "0004 Dr Kick 2"}));
+    auto* model = qobject_cast<QStandardItemModel*>(wave->comboBox()->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->item(0)->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(model->item(4)->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(model->item(5)->flags() & Qt::ItemIsEnabled);
+    keys->OnSysex(std::make_unique<MotifSysex>(change(0x400042, 2, 3)).get());
+    EXPECT_EQ(wave->comboBox()->currentText(), QStringLiteral("0003 Dr Kick"));
+    out.sent.clear();
+    wave->comboBox()->setCurrentIndex(2);
+    emit wave->comboBox()->activated(2);
+    EXPECT_EQ(sentHex(), QStringList{hexText(change(0x400042, 2, 2).bytes())});
+    EXPECT_EQ(wave->value(), 2);
+}
+
+TEST_F(PanelDisplayTest, ADialogOfOneUnitSaysWhichOne)
+{
+    EXPECT_EQ(load(QStringLiteral("D:Env"), 1)->title(), QStringLiteral("Pitch Envelope - Element 2"));
+    EXPECT_EQ(load(QStringLiteral("D:KeyEnv"), 12)->title(), QStringLiteral("AEG - Key C1"));
+    // Without an index the section's own title.
+    EXPECT_EQ(load(QStringLiteral("D:Env"))->title(), QStringLiteral("Pitch Envelope"));
+    // The address placeholder still takes the index.
+    EXPECT_EQ(load(QStringLiteral("D:KeyEnv"), 12)->controls().at(0)->param().address(), 0x470C20u);
 }
 
 } // namespace

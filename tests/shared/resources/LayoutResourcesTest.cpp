@@ -9,7 +9,9 @@
 #include "PanelLayout.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QMap>
+#include <QPixmap>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -310,3 +312,47 @@ TEST_F(VoiceLayout, BindsOnlyVouchedAddressesAndKnownLists)
 }
 
 } // namespace
+
+// Every list the layouts show with a picture has one: a picture of libVelmora
+// with a cell for each of its choices, shown beside each choice.
+TEST(EditorLayouts, ChoicesWithAPictureShowOneCellEach)
+{
+    int seen = 0;
+    for (const char* file : {"voice/data/VoiceEditor_MO.xml", "drumkit/data/DrumEditor_MO.xml", "performance/data/PerformanceEditor_MO.xml",
+                             "master/data/MasterEditor_MO.xml", "mix/data/MixEditor_MO.xml"}) {
+        SCOPED_TRACE(file);
+        Motif motif;
+        ASSERT_TRUE(motif.loadXml(QStringLiteral(EDITORS_DIR "/") + QString::fromLatin1(file)));
+        const QDomNodeList combos = motif.xml().elementsByTagName(QStringLiteral("combo"));
+        for (int i = 0; i < combos.size(); ++i) {
+            const QDomElement e = combos.at(i).toElement();
+            const QString image = e.attribute(QStringLiteral("image"));
+            if (image.isEmpty())
+                continue;
+            const QPixmap picture(image);
+            ASSERT_FALSE(picture.isNull()) << qPrintable(image);
+            const QStringList items = e.attribute(QStringLiteral("items")).split(QLatin1Char('|'));
+            EXPECT_EQ(picture.width() % items.size(), 0) << qPrintable(image);
+            // The control the panel builds shows a picture with every choice.
+            QDomElement section = e.parentNode().toElement();
+            while (!section.isNull() && !section.hasAttribute(QStringLiteral("name")))
+                section = section.parentNode().toElement();
+            MidiClient client;
+            Panel panel(&client, &motif);
+            ASSERT_TRUE(panel.loadSection(section.attribute(QStringLiteral("name")), 0));
+            MidiEdit* combo = nullptr;
+            for (MidiCtrl* c : panel.controls())
+                if (c->element() == e)
+                    combo = qobject_cast<MidiEdit*>(c);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_TRUE(combo->hasPicture());
+            ASSERT_EQ(combo->comboBox()->count(), items.size());
+            for (int row = 0; row < items.size(); ++row)
+                EXPECT_FALSE(combo->comboBox()->itemIcon(row).isNull()) << qPrintable(items.at(row));
+            ++seen;
+        }
+    }
+    // The velocity curve of each system dialog, the voice's LFO waves and
+    // sensitivity curves.
+    EXPECT_EQ(seen, 10);
+}

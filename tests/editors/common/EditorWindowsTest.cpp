@@ -1,0 +1,161 @@
+// The five editor windows as a user sees them after a receive: no text of
+// theirs or of the dialogs their panel buttons open is shown cut, and the
+// dialogs of one element or key say which one they show.
+#include "ClippedText.h"
+#include "Cortaly.h"
+#include "DeviceTable.h"
+#include "EmulatorRig.h"
+#include "Messages.h"
+#include "MidiButton.h"
+#include "Motif.h"
+#include "Panel.h"
+#include "PanelDlg.h"
+#include "Regalt.h"
+#include "Scenara.h"
+#include "Sonavel.h"
+#include "MidiPatchEdit.h"
+#include "Tambrel.h"
+#include "TestSupport.h"
+#include "VoiceCopierDlg.h"
+
+#include <QApplication>
+#include <functional>
+#include <gtest/gtest.h>
+
+int qInitResources_Sonavel();
+int qInitResources_Tambrel();
+int qInitResources_Scenara();
+int qInitResources_Regalt();
+int qInitResources_Cortaly();
+
+namespace {
+
+struct Editor {
+    const char* name;
+    std::function<MidiEditorWindow*(Motif*)> make;
+};
+
+const Editor Editors[] = {
+    {"voice", [](Motif* m) -> MidiEditorWindow* { return new Sonavel(m); }},
+    {"drum kit", [](Motif* m) -> MidiEditorWindow* { return new Tambrel(m); }},
+    {"performance", [](Motif* m) -> MidiEditorWindow* { return new Scenara(m); }},
+    {"master", [](Motif* m) -> MidiEditorWindow* { return new Regalt(m); }},
+    {"mix", [](Motif* m) -> MidiEditorWindow* { return new Cortaly(m); }},
+};
+
+class EditorWindows : public ::testing::Test
+{
+protected:
+    EditorWindows()
+    {
+        qInitResources_Sonavel();
+        qInitResources_Tambrel();
+        qInitResources_Scenara();
+        qInitResources_Regalt();
+        qInitResources_Cortaly();
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->setWindowModified(false);
+        window.reset();
+    }
+    void open(const Editor& e)
+    {
+        if (window)
+            window->setWindowModified(false);
+        window.reset(e.make(&motif));
+        window->show();
+        QCoreApplication::processEvents();
+        window->MidiReceive();
+        EmulatorRig::settle();
+    }
+    // Every dialog a button of the window's panels opens, with its text.
+    template <class F>
+    void eachButtonDialog(F&& f)
+    {
+        for (Panel* panel : Panel::panelsOf(window.get())) {
+            if (panel->window() != window.get())
+                continue;
+            for (MidiCtrl* c : panel->controls()) {
+                auto* button = qobject_cast<MidiButton*>(c);
+                if (!button || !button->isEnabled())
+                    continue;
+                PanelDlg* dlg = panel->openButton(button);
+                if (!dlg)
+                    continue;
+                QCoreApplication::processEvents();
+                f(button->displayTitle(), dlg);
+                delete dlg;
+            }
+        }
+    }
+
+    VirtualTime time;
+    Motif motif;
+    EmulatorRig rig{motif, &time.clock};
+    std::unique_ptr<MidiEditorWindow> window;
+    // The mix asks for song or pattern mode: song.
+    ModalHook::Scope modal{[](const ModalQuestion&) { return ModalAnswer(0); }};
+};
+
+} // namespace
+
+TEST_F(EditorWindows, ShowEveryTextWhole)
+{
+    for (const Editor& e : Editors) {
+        SCOPED_TRACE(e.name);
+        open(e);
+        EXPECT_EQ(clippedTexts(window.get()), QStringList{});
+        eachButtonDialog([](const QString& button, PanelDlg* dlg) {
+            EXPECT_EQ(clippedTexts(dlg), QStringList{}) << qPrintable(button) << ": " << qPrintable(dlg->windowTitle());
+        });
+    }
+}
+
+TEST_F(EditorWindows, DialogsOfOneElementOrKeyNameIt)
+{
+    open(Editors[0]);
+    QStringList titles;
+    eachButtonDialog([&](const QString&, PanelDlg* dlg) { titles << dlg->windowTitle(); });
+    // The element pages' tool windows, element 1 to 4.
+    for (const char* t : {"Pitch Envelope - Element 1", "Amp Envelope - Element 4", "Sensitivity - Element 2", "Level Scaling - Element 3"})
+        EXPECT_TRUE(titles.contains(QString::fromLatin1(t))) << t << "\n" << qPrintable(titles.join(u'\n'));
+    // Dialogs of the whole voice name no element.
+    EXPECT_TRUE(titles.contains(QStringLiteral("Control Sets")));
+
+    open(Editors[1]);
+    titles.clear();
+    eachButtonDialog([&](const QString&, PanelDlg* dlg) { titles << dlg->windowTitle(); });
+    // The drum key's envelope names the key by its note: the window opens on C1.
+    EXPECT_TRUE(titles.contains(QStringLiteral("AEG - Key C1"))) << qPrintable(titles.join(u'\n'));
+}
+
+TEST_F(EditorWindows, TheVoiceCopierShowsTheLongestVoiceNameWhole)
+{
+    open(Editors[2]);
+    VoiceCopierDlg dlg(1, &motif, window.get());
+    MidiPatchEdit* voice = dlg.voiceSelector();
+    const auto nameOf = [this](Patch p) {
+        DeviceTable* t = motif.getTable(motif.bankName(p.bank()));
+        return t ? t->text(p.program()) : QString();
+    };
+    // The preset voice whose name takes the most room.
+    Patch widest;
+    int most = -1;
+    for (const BankSet::Entry& bank : voice->bankSet().banks()) {
+        for (int program = 0; program < bank.programs; ++program) {
+            const Patch p(bank.bank, program);
+            const int w = voice->fontMetrics().horizontalAdvance(nameOf(p));
+            if (w > most) {
+                most = w;
+                widest = p;
+            }
+        }
+    }
+    ASSERT_TRUE(widest.isValid());
+    voice->setPatch(widest);
+    dlg.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clippedTexts(&dlg), QStringList{}) << qPrintable(nameOf(widest));
+}
