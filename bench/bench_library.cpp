@@ -73,7 +73,7 @@ int openRuns(const QString& path, int runs)
     }
     const double fileMB = QFileInfo(path).size() / 1048576.0;
     std::printf("open:  median %.1f ms over %d runs (target < 150 ms)\n", median(times), runs);
-    std::printf("open:  peak memory growth %.1f MB = %.2f x the file size (target < 3x)\n", peak / 1024.0, peak / 1024.0 / fileMB);
+    std::printf("open:  peak memory growth %.1f MB = %.2f x the file size (target <= 1.5x)\n", peak / 1024.0, peak / 1024.0 / fileMB);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <cstring>
 
 Archive::Archive() : m_mode(Store)
 {
@@ -28,19 +29,22 @@ Archive::Archive(const QByteArray& bytes) : m_mode(Load)
     buffer->open(QIODevice::ReadOnly);
     m_device = buffer.get();
     m_owned = std::move(buffer);
+    m_loadSize = bytes.size();
+    m_windowed = true;
 }
 
 Archive::Archive(const QString& path, Mode mode) : m_mode(mode)
 {
     if (mode == Load) {
         auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly)) {
+        if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             setError(file->errorString());
             return;
         }
         m_loadSize = file->size();
         m_device = file.get();
         m_owned = std::move(file);
+        m_windowed = true;
     } else {
         auto file = std::make_unique<QSaveFile>(path);
         if (!file->open(QIODevice::WriteOnly)) {
@@ -73,6 +77,8 @@ void Archive::setError(const QString& text)
 
 qint64 Archive::pos() const
 {
+    if (m_windowed)
+        return m_windowStart + m_windowPos;
     return m_device ? m_device->pos() : 0;
 }
 
@@ -89,6 +95,18 @@ bool Archive::seek(qint64 pos)
         setError(QStringLiteral("Seek outside the file"));
         return false;
     }
+    if (m_windowed) {
+        if (pos >= m_windowStart && pos <= m_windowStart + m_window.size()) {
+            m_windowPos = qsizetype(pos - m_windowStart);
+            return true;
+        }
+        if (!m_device->seek(pos))
+            return false;
+        m_window.resize(0);
+        m_windowPos = 0;
+        m_windowStart = pos;
+        return true;
+    }
     return m_device->seek(pos);
 }
 
@@ -101,15 +119,49 @@ bool Archive::readRaw(char* out, qint64 n)
 {
     if (n <= 0)
         return true;
-    qint64 got = m_device && m_ok ? m_device->read(out, n) : 0;
-    if (got < 0)
-        got = 0;
+    qint64 got = 0;
+    if (!m_device || !m_ok) {
+        // Nothing more is read once the stream failed.
+    } else if (!m_windowed) {
+        got = qMax<qint64>(0, m_device->read(out, n));
+    } else {
+        while (got < n) {
+            const qsizetype inWindow = m_window.size() - m_windowPos;
+            if (inWindow > 0) {
+                const qsizetype take = qsizetype(qMin<qint64>(inWindow, n - got));
+                std::memcpy(out + got, m_window.constData() + m_windowPos, size_t(take));
+                m_windowPos += take;
+                got += take;
+            } else if (n - got >= WindowSize) {
+                // A large read goes straight to its target.
+                const qint64 direct = qMax<qint64>(0, m_device->read(out + got, n - got));
+                m_windowStart += m_window.size() + direct;
+                m_window.resize(0);
+                m_windowPos = 0;
+                got += direct;
+                if (direct == 0)
+                    break;
+            } else if (!fillWindow()) {
+                break;
+            }
+        }
+    }
     if (got < n) {
         std::fill(out + got, out + n, 0);
         setError(QStringLiteral("Unexpected end of file"));
         return false;
     }
     return true;
+}
+
+bool Archive::fillWindow()
+{
+    m_windowStart += m_window.size();
+    m_window.resize(WindowSize);
+    const qint64 got = m_device->read(m_window.data(), WindowSize);
+    m_window.resize(qsizetype(qMax<qint64>(0, got)));
+    m_windowPos = 0;
+    return !m_window.isEmpty();
 }
 
 void Archive::writeRaw(const char* in, qint64 n)
@@ -360,6 +412,8 @@ QString Archive::openTempFile(const QString& prefix)
     // QTemporaryFile creates the file exclusively with owner-only permissions.
     temp->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_mode = Store;
+    m_windowed = false;
+    m_window.clear();
     m_ok = true;
     m_error.clear();
     m_device = temp.get();

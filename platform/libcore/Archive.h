@@ -89,6 +89,9 @@ public:
 
     // Up to n bytes; fewer (and ok() false) when the stream ends first.
     QByteArray readBytes(qint64 n);
+    // Reads n bytes into out; zeros what the stream cannot give, and ok()
+    // turns false.
+    bool read(char* out, qint64 n) { return readRaw(out, n); }
     void writeBytes(const QByteArray& bytes);
 
     // Fills the buffer's current size; a short read sets ok() false.
@@ -120,6 +123,18 @@ public:
 private:
     bool readRaw(char* out, qint64 n);
     void writeRaw(const char* in, qint64 n);
+    // Reads the next piece of the stream into the window; false at its end.
+    bool fillWindow();
+
+    // A load from a file or memory of the archive's own reads through a
+    // window of the stream: a library is millions of small reads, and each
+    // of the device's own costs far more than a copy. The device stands at
+    // the window's end.
+    static constexpr qsizetype WindowSize = 64 * 1024;
+    bool m_windowed = false;
+    QByteArray m_window;
+    qint64 m_windowStart = 0;
+    qsizetype m_windowPos = 0;
 
     Mode m_mode;
     QIODevice* m_device = nullptr;

@@ -318,8 +318,9 @@ void Motif::bulkTransmit(unsigned int bankCode, BulkDump* dump)
     Transmission transmission(this, n + 2, wireTimeUs(*dump, 2));
     sendBulkBuffer(0x0E0000 + bankCode, nullptr);
     waitTransmit();
+    BulkDump::Reader reader(*dump);
     for (int i = 0; i < n; ++i) {
-        sendSysex(dump->at(i));
+        sendSysex(&reader.message(i));
         waitTransmit();
     }
     sendBulkBuffer(0x0F0000 + bankCode, nullptr);

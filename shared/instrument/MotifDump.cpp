@@ -16,18 +16,30 @@ void MotifDump::addBulkDump(unsigned int address, const char* hexData)
 
 Sysex* MotifDump::categoryBlock() const
 {
+    return categoryBytes() ? first() : nullptr;
+}
+
+bool MotifDump::categoryBytes(int* main, int* sub) const
+{
     if (!hasCategory() || isEmpty())
-        return nullptr;
-    Sysex* first = m_messages.first();
-    return first->dataSize() > 13 ? first : nullptr;
+        return false;
+    return read(0, [main, sub](const Sysex& block) {
+        if (block.dataSize() <= 13)
+            return false;
+        if (main)
+            *main = block.dataAt(12);
+        if (sub)
+            *sub = block.dataAt(13);
+        return true;
+    });
 }
 
 int MotifDump::getCategoryData() const
 {
-    const Sysex* block = categoryBlock();
-    if (!block)
+    int main = 0, sub = 0;
+    if (!categoryBytes(&main, &sub))
         return -1;
-    return (block->dataAt(12) << 7) + block->dataAt(13);
+    return (main << 7) + sub;
 }
 
 void MotifDump::setCategoryData(int value)
@@ -41,11 +53,10 @@ void MotifDump::setCategoryData(int value)
 
 QString MotifDump::printCategory(bool full) const
 {
-    const Sysex* block = categoryBlock();
-    if (!block || !m_device)
+    int main = 0, sub = 0;
+    if (!m_device || !categoryBytes(&main, &sub))
         return QString();
-    const int main = block->dataAt(12);
-    return full ? m_device->printCategory(main, block->dataAt(13)) : m_device->printCategory(main);
+    return full ? m_device->printCategory(main, sub) : m_device->printCategory(main);
 }
 
 bool MotifDump::setCategory(const QString& name)
@@ -102,21 +113,32 @@ bool MasterDump::init() { return initFrom(m_device->masterInit()); }
 namespace {
 
 // Part p's block, when it is long enough to say whether the part is in use.
-bool partInUse(const Sysex* block)
+bool partInUse(const Sysex& block)
 {
-    return block && block->dataSize() > 31 && (block->dataAt(31) & 1);
+    return block.dataSize() > 31 && (block.dataAt(31) & 1);
 }
 
 } // namespace
+
+int MotifDump::partBlock(unsigned int address, bool inUse, const Patch* from) const
+{
+    const int i = indexOf(address);
+    if (i < 0)
+        return -1;
+    const bool match = read(i, [inUse, from](const Sysex& block) {
+        return (!inUse || partInUse(block)) && (!from || voiceAt(&block, 0) == *from);
+    });
+    return match ? i : -1;
+}
 
 void PerformanceDump::getUserPatches(UserPatchList* list)
 {
     if (isEmpty() || !list)
         return;
     for (unsigned p = 0; p < 4; ++p) {
-        const Sysex* block = getSysex(0x310000 + p * 0x100);
-        if (partInUse(block))
-            list->add(voiceAt(block, 0), m_device);
+        const int i = partBlock(0x310000 + p * 0x100, true);
+        if (i >= 0)
+            list->add(read(i, [](const Sysex& block) { return voiceAt(&block, 0); }), m_device);
     }
 }
 
@@ -125,9 +147,9 @@ void PerformanceDump::reindexPatch(Patch from, Patch to)
     if (isEmpty())
         return;
     for (unsigned p = 0; p < 4; ++p) {
-        Sysex* block = getSysex(0x310000 + p * 0x100);
-        if (partInUse(block) && voiceAt(block, 0) == from)
-            setVoiceAt(block, 0, to);
+        const int i = partBlock(0x310000 + p * 0x100, true, &from);
+        if (i >= 0)
+            setVoiceAt(at(i), 0, to);
     }
 }
 
@@ -136,8 +158,8 @@ void MixDump::getUserPatches(UserPatchList* list)
     if (isEmpty() || !list)
         return;
     for (unsigned p = 0; p < 16; ++p) {
-        const Sysex* block = getSysex(0x370000 + p * 0x100);
-        const Patch voice = voiceAt(block, 0);
+        const int i = partBlock(0x370000 + p * 0x100, false);
+        const Patch voice = i < 0 ? Patch() : read(i, [](const Sysex& block) { return voiceAt(&block, 0); });
         if (voice.isValid())
             list->add(voice, m_device);
     }
@@ -148,9 +170,9 @@ void MixDump::reindexPatch(Patch from, Patch to)
     if (isEmpty())
         return;
     for (unsigned p = 0; p < 16; ++p) {
-        Sysex* block = getSysex(0x370000 + p * 0x100);
-        if (block && voiceAt(block, 0) == from)
-            setVoiceAt(block, 0, to);
+        const int i = partBlock(0x370000 + p * 0x100, false, &from);
+        if (i >= 0)
+            setVoiceAt(at(i), 0, to);
     }
 }
 
@@ -158,7 +180,7 @@ void MasterDump::getUserPatches(UserPatchList* list)
 {
     if (isEmpty() || !list)
         return;
-    const Patch voice = voiceAt(m_messages.first(), 14);
+    const Patch voice = read(0, [](const Sysex& block) { return voiceAt(&block, 14); });
     if (voice.isValid())
         list->add(voice, m_device);
 }
@@ -167,7 +189,7 @@ void MasterDump::reindexPatch(Patch from, Patch to)
 {
     if (isEmpty())
         return;
-    Sysex* first = m_messages.first();
-    if (voiceAt(first, 14) == from && voiceAt(first, 14).isValid())
-        setVoiceAt(first, 14, to);
+    const Patch voice = read(0, [](const Sysex& block) { return voiceAt(&block, 14); });
+    if (voice == from && voice.isValid())
+        setVoiceAt(first(), 14, to);
 }

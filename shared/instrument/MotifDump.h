@@ -28,6 +28,12 @@ public:
 protected:
     // The first message when it is long enough to carry the category bytes.
     Sysex* categoryBlock() const;
+    // Reads the category bytes (main, sub) of the first message; false when
+    // it has none.
+    bool categoryBytes(int* main = nullptr, int* sub = nullptr) const;
+    // The index of the part block at address, when the part is in use (or
+    // inUse is false) and, given from, refers to that voice; else -1.
+    int partBlock(unsigned int address, bool inUse, const Patch* from = nullptr) const;
     // Copies the initial patch the device keeps for this dump's type.
     bool initFrom(const PatchDump& initial);
     // Voice reference (bank MSB, LSB, program) at data byte at of a block.

@@ -156,7 +156,7 @@ bool X0V_Document::loadDocument(Archive& ar)
     }
     m_reading = std::make_unique<Reading>(*this);
 
-    bool result = XS_Document::loadDocument(ar);
+    const bool result = XS_Document::loadDocument(ar);
     m_reading.reset();
     // A waveform is spread over four chunks: with one of them missing its
     // items cannot be paired, and the voices would lose the waveforms they
@@ -201,7 +201,7 @@ bool X0V_Document::storeDocument(Archive& ar)
     }
     validateVoices();
     validateWaves();
-    m_storing = std::make_unique<Storing>(Storing{voices.withData(), waves.withData()});
+    m_storing = std::make_unique<Storing>(Storing{voices.withData(), waves.withData(), mapsVoices(), mapsWaves()});
     const bool result = XS_Document::storeDocument(ar);
     m_storing.reset();
     return result;
@@ -225,10 +225,16 @@ void X0V_Document::readChunkItem(XS_Chunk* chunk, int index, Archive& ar)
 {
     const QString& id = chunk->id;
     const QString model = this->model();
+    Reading& r = reading();
+    if (!r.chunksKnown) {
+        r.voiceChunks = mapsVoices();
+        r.waveChunks = mapsWaves();
+        r.chunksKnown = true;
+    }
     // A chunk whose partners are missing stays raw, so that it is written
     // back as it was read.
-    const bool voiceChunk = (id == EVCE || id == DVCE) && mapsVoices();
-    const bool waveChunk = (id == EWFM || id == EWIM || id == DWFM || id == DWIM) && mapsWaves();
+    const bool voiceChunk = (id == EVCE || id == DVCE) && r.voiceChunks;
+    const bool waveChunk = (id == EWFM || id == EWIM || id == DWFM || id == DWIM) && r.waveChunks;
 
     if (voiceChunk && id == EVCE) {
         std::unique_ptr<XS_Voice> voice(new XS_Voice(model));
@@ -236,14 +242,13 @@ void X0V_Document::readChunkItem(XS_Chunk* chunk, int index, Archive& ar)
         if (!ar.ok())
             return;
         voice->itemIndex = index + 1;
-        Reading& r = reading();
         if (XS_Voice* record = voices.addVoice(voice.release(), r.voices))
             r.voiceOfItem.insert(index + 1, record);
         return;
     }
     if (voiceChunk && id == DVCE) {
         // A record that a later item of its id took over has that item's index.
-        XS_Voice* voice = reading().voiceOfItem.value(index + 1);
+        XS_Voice* voice = r.voiceOfItem.value(index + 1);
         if (voice && voice->itemIndex == index + 1) {
             const quint32 length = ar.readUINT();
             // Bounded by the file: a short read marks the archive.
@@ -255,7 +260,6 @@ void X0V_Document::readChunkItem(XS_Chunk* chunk, int index, Archive& ar)
         readPayload(ar, id, [&] { waveform->ewfm.fromArchive(model, ar); });
         if (!ar.ok())
             return;
-        Reading& r = reading();
         XS_Waveform* target = waves.addWave(model, waveform.release(), r.waves);
         // Two items of one id: the later one's entry won the merge, so its
         // data items are the ones that belong to the waveform.
@@ -271,7 +275,7 @@ void X0V_Document::readChunkItem(XS_Chunk* chunk, int index, Archive& ar)
         // Paired with the "EWFM" item at the same position, so an entry
         // without an id or out of slot order cannot shift the data of
         // every waveform behind it.
-        if (XS_Waveform* waveform = reading().waveOfItem.value(index)) {
+        if (XS_Waveform* waveform = r.waveOfItem.value(index)) {
             if (id == EWIM)
                 readPayload(ar, id, [&] { waveform->ewim.fromArchive(model, ar); });
             else if (id == DWFM)
@@ -288,7 +292,9 @@ void X0V_Document::writeChunkItem(XS_Chunk* chunk, int index, Archive& ar)
 {
     const QString& id = chunk->id;
     const QString model = this->model();
-    if ((id == EVCE || id == DVCE) && mapsVoices()) {
+    const bool voiceChunks = m_storing ? m_storing->voiceChunks : mapsVoices();
+    const bool waveChunks = m_storing ? m_storing->waveChunks : mapsWaves();
+    if ((id == EVCE || id == DVCE) && voiceChunks) {
         if (const XS_Voice* voice = m_storing ? m_storing->voices.value(index) : voices.getByIndex(index)) {
             if (id == EVCE) {
                 voice->XS_Entry::toArchive(model, ar);
@@ -298,7 +304,7 @@ void X0V_Document::writeChunkItem(XS_Chunk* chunk, int index, Archive& ar)
             }
             return;
         }
-    } else if ((id == EWFM || id == EWIM || id == DWFM || id == DWIM) && mapsWaves()) {
+    } else if ((id == EWFM || id == EWIM || id == DWFM || id == DWIM) && waveChunks) {
         if (const XS_Waveform* waveform = m_storing ? m_storing->waves.value(index) : waves.getByIndex(index)) {
             if (id == EWFM)
                 waveform->ewfm.toArchive(model, ar);

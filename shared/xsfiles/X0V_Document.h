@@ -139,6 +139,11 @@ private:
         // waveform chunks pair with it.
         QList<XS_Waveform*> waveOfItem;
         QHash<const XS_Waveform*, qsizetype> itemOfWave;
+        // Whether the file has the voice pair and the four waveform chunks,
+        // asked once the catalog is read (a catalog may list many chunks).
+        bool chunksKnown = false;
+        bool voiceChunks = false;
+        bool waveChunks = false;
     };
     Reading& reading();
     std::unique_ptr<Reading> m_reading;
@@ -147,6 +152,8 @@ private:
     struct Storing {
         QList<XS_Voice*> voices;
         QList<XS_Waveform*> waves;
+        bool voiceChunks = false;
+        bool waveChunks = false;
     };
     std::unique_ptr<Storing> m_storing;
 };

@@ -38,16 +38,18 @@ bool LibraryTransfer::isComplete(MidiDevice* device, const PatchDump* dump)
 {
     if (!dump || dump->isEmpty())
         return false;
-    for (const Sysex* m : dump->messages())
-        if (!m->isValid() || !m->isBulkDump() || m->isHeader() || m->isFooter())
-            return false;
+    const auto unfit = [](const Sysex& m) { return !m.isValid() || !m.isBulkDump() || m.isHeader() || m.isFooter(); };
+    if (dump->find(unfit) >= 0)
+        return false;
     // A patch holds the blocks of the type's initial patch, in number.
     std::unique_ptr<PatchDump> initial(createPatchDumpFor(device, dump->type()));
     if (initial->init() && !initial->isEmpty()) {
         if (initial->count() != dump->count())
             return false;
+        BulkDump::Reader expected(*initial);
+        BulkDump::Reader got(*dump);
         for (int i = 0; i < dump->count(); ++i)
-            if (initial->at(i)->address() != dump->at(i)->address())
+            if (expected.message(i).address() != got.message(i).address())
                 return false;
     }
     return true;

@@ -5,46 +5,76 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstring>
+#include <memory>
 
 BulkDump::~BulkDump() = default;
 
+Sysex* BulkDump::at(int i) const
+{
+    if (i < 0 || i >= count())
+        return nullptr;
+    return m_store.materialize(i, [this] { return newMessage(m_messageDevice); });
+}
+
+BulkDump::Reader::Reader(const BulkDump& dump) : m_dump(dump) {}
+
+BulkDump::Reader::~Reader() = default;
+
+const Sysex& BulkDump::Reader::message(int i)
+{
+    if (const Sysex* o = m_dump.m_store.object(i))
+        return *o;
+    if (!m_view)
+        m_view.reset(m_dump.newMessage(m_dump.m_messageDevice));
+    else
+        m_view->reset(); // lets go of the last bytes: reused unless a caller kept them
+    // The view owns a copy of the bytes, so what a caller keeps of it (a
+    // port's queue keeps what it sends) outlives the dump.
+    const QByteArrayView b = m_dump.m_store.bytesAt(i);
+    m_bytes.resize(b.size());
+    if (!b.isEmpty())
+        std::memcpy(m_bytes.data(), b.data(), size_t(b.size()));
+    m_view->setBytes(m_bytes);
+    return *m_view;
+}
+
 void BulkDump::append(Sysex* message)
 {
-    if (message)
-        m_messages.append(message);
+    m_store.append(message);
 }
 
 void BulkDump::insert(int i, Sysex* message)
 {
-    if (message)
-        m_messages.insert(qBound(0, i, count()), message);
+    m_store.insert(i, message);
 }
 
 void BulkDump::removeAt(int i)
 {
-    if (i >= 0 && i < count())
-        m_messages.removeAndDelete(i);
+    m_store.removeAt(i);
 }
 
 Sysex* BulkDump::takeAt(int i)
 {
-    if (i < 0 || i >= count())
+    if (!at(i))
         return nullptr;
-    return m_messages.takeAt(i);
+    return m_store.takeObject(i);
 }
 
 void BulkDump::clear()
 {
-    m_messages.clear();
+    m_store.clear();
     onClear();
+}
+
+int BulkDump::indexOf(unsigned int address) const
+{
+    return find([address](const Sysex& m) { return m.isParsed() && m.address() == address; });
 }
 
 Sysex* BulkDump::getSysex(unsigned int address) const
 {
-    for (Sysex* m : m_messages)
-        if (m->isParsed() && m->address() == address)
-            return m;
-    return nullptr;
+    return at(indexOf(address));
 }
 
 void BulkDump::sendToSynth(MidiDevice* device) const
@@ -53,8 +83,9 @@ void BulkDump::sendToSynth(MidiDevice* device) const
         return;
     const int n = count();
     MidiDevice::Transmission transmission(device, n, device->wireTimeUs(*this));
+    Reader reader(*this);
     for (int i = 0; i < n; ++i) {
-        device->sendSysex(m_messages.at(i));
+        device->sendSysex(&reader.message(i));
         device->waitTransmit();
     }
 }
@@ -66,14 +97,17 @@ void BulkDump::toBuffer(Buffer& out) const
 
 QByteArray BulkDump::toBytes() const
 {
-    QByteArray bytes;
-    qsizetype total = 0;
-    for (const Sysex* m : m_messages)
-        total += m->size();
-    bytes.reserve(total);
-    for (const Sysex* m : m_messages)
-        bytes.append(m->bytes());
-    return bytes;
+    return m_store.toBytes();
+}
+
+QByteArray BulkDump::bytesAt(int i) const
+{
+    return m_store.bytesAt(i).toByteArray();
+}
+
+int BulkDump::sizeAt(int i) const
+{
+    return int(m_store.bytesAt(i).size());
 }
 
 Sysex* BulkDump::newMessage(MidiDevice* device) const
@@ -85,7 +119,9 @@ int BulkDump::fromBytes(const QByteArray& bytes, MidiDevice* device, int maxMess
 {
     clear();
     m_error.clear();
-    Vector<Sysex*> read;
+    m_messageDevice = device;
+    SysexStore read;
+    std::unique_ptr<Sysex> view(newMessage(device));
     qsizetype i = 0;
     const qsizetype n = bytes.size();
     while (i < n) {
@@ -102,20 +138,17 @@ int BulkDump::fromBytes(const QByteArray& bytes, MidiDevice* device, int maxMess
             m_error = QStringLiteral("A SysEx message is too long (offset %1)").arg(i);
             return -1;
         }
-        Sysex* m = newMessage(device);
-        m->setBytes(bytes.mid(i, end - i + 1));
-        read.append(m);
-        if (!m->isValid()) {
+        view->setBytes(QByteArray::fromRawData(bytes.constData() + i, end - i + 1));
+        if (!view->isValid() || !read.appendBytes(bytes.constData() + i, end - i + 1)) {
             m_error = QStringLiteral("A SysEx message is damaged (offset %1)").arg(i);
             return -1;
         }
         i = end + 1;
     }
-    for (Sysex* m : read)
-        m_messages.append(m);
-    const int got = int(read.size());
-    read.QList<Sysex*>::clear(); // ownership moved to the dump
-    return got;
+    view.reset();
+    read.squeeze();
+    m_store.swap(read);
+    return count();
 }
 
 bool BulkDump::toFile(const QString& path) const
@@ -163,8 +196,16 @@ bool BulkDump::fromFile(const QString& path, MidiDevice* device, int maxFileSize
     }
     if (!append)
         clear();
+    if (isEmpty()) {
+        m_store.swap(read.m_store);
+        m_messageDevice = device;
+        return true;
+    }
+    // Appended messages are made by this read's device, as they were read.
+    for (int i = 0; i < read.count(); ++i)
+        read.at(i);
     while (!read.isEmpty())
-        m_messages.append(read.takeAt(0));
+        m_store.append(read.m_store.takeObject(0));
     return true;
 }
 
@@ -172,37 +213,52 @@ bool BulkDump::fromArchive(Archive& ar, MidiDevice* device)
 {
     clear();
     m_error.clear();
+    m_messageDevice = device;
     const quint32 n = ar.readUINT();
     if (!ar.ok() || n > quint32(MaxMessages)) {
         m_error = QStringLiteral("Bad message count");
         return false;
     }
+    // Read into a store of its own, then kept at its exact size: a library
+    // holds thousands of dumps.
+    SysexStore read;
+    read.reserve(int(n), qMin<qint64>(ar.remaining(), qint64(n) * 64));
     for (quint32 k = 0; k < n; ++k) {
         const quint32 size = ar.readUINT();
         if (!ar.ok() || size < 2 || size > quint32(MaxMessageSize) || size > quint64(ar.remaining())) {
             m_error = QStringLiteral("Bad message size");
-            clear();
             return false;
         }
-        Sysex* m = newMessage(device);
-        m->setBytes(ar.readBytes(size));
-        m_messages.append(m);
-        if (!ar.ok() || !m->isSysex()) {
+        const bool ok = read.appendBytes(size, [&ar, size](char* bytes) { return ar.read(bytes, size) && Sysex::isSysex(bytes, size); });
+        if (!ok) {
             m_error = QStringLiteral("Damaged message");
-            clear();
             return false;
         }
     }
+    read.squeeze();
+    m_store.swap(read);
     return true;
 }
 
 void BulkDump::toArchive(Archive& ar) const
 {
-    ar.writeUINT(quint32(count()));
-    for (const Sysex* m : m_messages) {
-        ar.writeUINT(quint32(m->size()));
-        ar.writeBytes(m->bytes());
+    // One write for the whole dump: a library writes thousands.
+    QByteArray out(4 + 4 * qsizetype(count()) + m_store.byteCount(), Qt::Uninitialized);
+    char* p = out.data();
+    auto put = [&p](quint32 v) {
+        *p++ = char(v >> 24);
+        *p++ = char(v >> 16);
+        *p++ = char(v >> 8);
+        *p++ = char(v);
+    };
+    put(quint32(count()));
+    for (int i = 0; i < count(); ++i) {
+        const QByteArrayView b = m_store.bytesAt(i);
+        put(quint32(b.size()));
+        std::memcpy(p, b.data(), size_t(b.size()));
+        p += b.size();
     }
+    ar.writeBytes(out);
 }
 
 bool BulkDump::copyDump(const BulkDump* source, MidiDevice* device)
@@ -212,10 +268,7 @@ bool BulkDump::copyDump(const BulkDump* source, MidiDevice* device)
     clear();
     if (!source)
         return false;
-    for (const Sysex* m : source->m_messages) {
-        Sysex* copy = newMessage(device);
-        copy->copy(*m, 0, -1);
-        m_messages.append(copy);
-    }
+    m_store.assign(source->m_store);
+    m_messageDevice = device;
     return true;
 }

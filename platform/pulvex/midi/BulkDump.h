@@ -1,15 +1,22 @@
 #pragma once
 
-#include "Containers.h"
 #include "Sysex.h"
+#include "SysexStore.h"
 
 #include <QString>
+#include <memory>
 
 class Archive;
 class MidiDevice;
 
 // An ordered list of SysEx messages that it owns: a received transfer, or
 // a patch's parameter blocks.
+//
+// A dump read from a file or a document, or copied from another, keeps its
+// messages as bytes in one buffer (SysexStore); at() makes a message a
+// Sysex object of the device's class the first time it is asked for, and
+// the same object is given after that. Reading a dump without changing it
+// (find(), read(), toBytes(), toArchive()) makes no objects.
 class BulkDump
 {
 public:
@@ -18,12 +25,82 @@ public:
     BulkDump& operator=(const BulkDump&) = delete;
     virtual ~BulkDump();
 
-    int count() const { return int(m_messages.size()); }
-    bool isEmpty() const { return m_messages.isEmpty(); }
-    Sysex* at(int i) const { return i >= 0 && i < m_messages.size() ? m_messages.at(i) : nullptr; }
+    int count() const { return m_store.count(); }
+    bool isEmpty() const { return m_store.isEmpty(); }
+    Sysex* at(int i) const;
     Sysex* first() const { return at(0); }
     Sysex* last() const { return at(count() - 1); }
-    const VectorEx<Sysex*>& messages() const { return m_messages; }
+
+    // The messages, for range-for loops; each becomes an object (at()) as
+    // the loop reaches it.
+    class Messages
+    {
+    public:
+        class iterator
+        {
+        public:
+            iterator(const BulkDump* dump, int i) : m_dump(dump), m_i(i) {}
+            Sysex* operator*() const { return m_dump->at(m_i); }
+            iterator& operator++()
+            {
+                ++m_i;
+                return *this;
+            }
+            bool operator!=(const iterator& other) const { return m_i != other.m_i; }
+            bool operator==(const iterator& other) const { return m_i == other.m_i; }
+
+        private:
+            const BulkDump* m_dump;
+            int m_i;
+        };
+        explicit Messages(const BulkDump* dump) : m_dump(dump) {}
+        iterator begin() const { return iterator(m_dump, 0); }
+        iterator end() const { return iterator(m_dump, m_dump->count()); }
+        int size() const { return m_dump->count(); }
+
+    private:
+        const BulkDump* m_dump;
+    };
+    Messages messages() const { return Messages(this); }
+
+    // Reads the dump's messages one after another as Sysex objects: a
+    // message that is still bytes is parsed into a view of the device's
+    // class that lives until the next message is read. The dump must not
+    // change meanwhile.
+    class Reader
+    {
+    public:
+        explicit Reader(const BulkDump& dump);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        // Message i, which must be one of the dump's.
+        const Sysex& message(int i);
+
+    private:
+        const BulkDump& m_dump;
+        std::unique_ptr<Sysex> m_view;
+        QByteArray m_bytes;
+    };
+    // The index of the first message from index from on for which
+    // pred(const Sysex&) holds, or -1; makes no objects.
+    template <class Pred>
+    int find(Pred pred, int from = 0) const
+    {
+        Reader reader(*this);
+        for (int i = qMax(0, from); i < count(); ++i)
+            if (pred(reader.message(i)))
+                return i;
+        return -1;
+    }
+    // What f(const Sysex&) gives for message i, which must be one of the
+    // dump's; makes no object.
+    template <class F>
+    auto read(int i, F f) const
+    {
+        Reader reader(*this);
+        return f(reader.message(i));
+    }
 
     // Takes the message over.
     void append(Sysex* message);
@@ -36,12 +113,17 @@ public:
 
     // The first message at that address, or null.
     Sysex* getSysex(unsigned int address) const;
+    // The index of the first message at that address, or -1.
+    int indexOf(unsigned int address) const;
     // Sends every message in order, with the device's transmit wait after
     // each.
     void sendToSynth(MidiDevice* device) const;
     // The messages' bytes back to back.
     void toBuffer(Buffer& out) const;
     QByteArray toBytes() const;
+    // The bytes of message i and their number (empty, 0 outside the dump).
+    QByteArray bytesAt(int i) const;
+    int sizeAt(int i) const;
 
     // Splits raw bytes into messages made by the device (createSysex).
     // Accepts only complete, valid SysEx messages (F0 ... F7, checksum
@@ -72,6 +154,10 @@ public:
 
 protected:
     Sysex* newMessage(MidiDevice* device) const;
-    VectorEx<Sysex*> m_messages;
+    // Messages that are still bytes become objects of this device's class.
+    MidiDevice* messageDevice() const { return m_messageDevice; }
+
+    mutable SysexStore m_store;
+    MidiDevice* m_messageDevice = nullptr;
     QString m_error;
 };

@@ -174,7 +174,7 @@ void MidiDevice::removeClient(MidiClient* client)
     m_clients.removeAll(client);
 }
 
-bool MidiDevice::sendSysex(Sysex* message)
+bool MidiDevice::sendSysex(const Sysex* message)
 {
     if (!message || message->isEmpty() || !m_outPort || !m_outPort->isOpen())
         return false;
@@ -253,8 +253,8 @@ void MidiDevice::waitTransmit()
 qint64 MidiDevice::wireTimeUs(const BulkDump& dump, int framingMessages) const
 {
     qint64 us = 0;
-    for (const Sysex* m : dump.messages())
-        us += m_pacing.wireTimeUs(m->size());
+    for (int i = 0; i < dump.count(); ++i)
+        us += m_pacing.wireTimeUs(dump.sizeAt(i));
     // An empty bulk dump (header, footer) is 12 bytes.
     return us + framingMessages * m_pacing.wireTimeUs(12);
 }

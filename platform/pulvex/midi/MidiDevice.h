@@ -91,7 +91,7 @@ public:
     // Sending. Every message sent occupies the link for its wire time at the
     // pacing in use; a send waits while the link is still busy with earlier
     // messages, and waitTransmit() waits until the last one has gone out.
-    bool sendSysex(Sysex* message);
+    bool sendSysex(const Sysex* message);
     bool sendShort(const MidiMessage& message);
     // Waits until the instrument can take the next message after one sent:
     // until the link has carried everything sent so far. The wait keeps the

@@ -14,20 +14,30 @@ void UserPatchList::add(Patch patch, MidiDevice* device)
 
 PatchDump::~PatchDump() = default;
 
+int PatchDump::nameIndex() const
+{
+    return find([](const Sysex& m) { return m.hasName(); });
+}
+
 Sysex* PatchDump::nameBlock() const
 {
-    for (Sysex* m : m_messages)
-        if (m->hasName())
-            return m;
-    return nullptr;
+    return at(nameIndex());
 }
 
 QString PatchDump::name(bool full) const
 {
-    const Sysex* block = nameBlock();
-    if (!block)
+    const int n = maxNameSize();
+    QString text;
+    bool named = false;
+    find([&](const Sysex& m) {
+        if (!m.hasName())
+            return false;
+        text = m.readDataText(0, n);
+        named = true;
+        return true;
+    });
+    if (!named)
         return m_name;
-    QString text = block->readDataText(0, maxNameSize());
     if (full && hasCategory()) {
         const QString cat = printCategory(false);
         if (!cat.isEmpty())
@@ -85,7 +95,7 @@ int PatchDump::fromDataBuffer(const Buffer* data)
         return 0;
     const int size = data->size();
     int pos = 0;
-    for (Sysex* m : m_messages) {
+    for (Sysex* m : messages()) {
         if (pos >= size)
             break;
         if (!m->isBulkDump() || m->dataOffset() < 0)

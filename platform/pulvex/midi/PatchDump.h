@@ -89,7 +89,9 @@ public:
     void setStoredName(const QString& name) { m_name = name; }
 
 protected:
-    // The message that holds the patch name, or null.
+    // The message that holds the patch name (made an object), or null.
     Sysex* nameBlock() const;
+    // Its index, or -1.
+    int nameIndex() const;
     QString m_name;
 };

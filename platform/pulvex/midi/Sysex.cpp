@@ -1,6 +1,7 @@
 #include "Sysex.h"
 
 #include <QStringList>
+#include <cstring>
 
 Sysex::~Sysex() = default;
 
@@ -22,11 +23,23 @@ void Sysex::setFields(int kind, unsigned int address, int dataOffset, int dataSi
 
 bool Sysex::isSysex() const
 {
-    const int n = size();
-    if (n < 2 || at(0) != 0xF0 || at(n - 1) != 0xF7)
+    return isSysex(m_bytes.constData(), m_bytes.size());
+}
+
+bool Sysex::isSysex(const char* bytes, qsizetype size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    if (size < 2 || p[0] != 0xF0 || p[size - 1] != 0xF7)
         return false;
-    const unsigned char* p = constData();
-    for (int i = 1; i < n - 1; ++i)
+    // Eight bytes a step: a library holds millions of them.
+    qsizetype i = 1;
+    for (; i + 8 <= size - 1; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < size - 1; ++i)
         if (p[i] & 0x80)
             return false;
     return true;

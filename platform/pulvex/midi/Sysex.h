@@ -34,6 +34,7 @@ public:
 
     // F0 first, F7 last, no other status byte between.
     bool isSysex() const;
+    static bool isSysex(const char* bytes, qsizetype size);
     // Well formed: a SysEx message the device parsed; a bulk dump also has
     // the right byte count and checksum.
     virtual bool isValid() const;

@@ -213,3 +213,48 @@ TEST(Archive, VariableLengthQuantities)
     EXPECT_EQ(cut.readVarLength(), 0);
     EXPECT_FALSE(cut.ok());
 }
+
+// Loads read through a window of the stream: every read, seek and position
+// must come out as if each went to the file itself, wherever the window's
+// edges fall.
+TEST(Archive, ReadsAcrossTheWindowAreExact)
+{
+    QByteArray data(200 * 1024 + 13, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char((i * 7 + i / 251) & 0xFF);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    f.close();
+
+    struct Step {
+        qint64 seekTo; // -1: read on from where the last step ended
+        qint64 length;
+    };
+    // Small reads over a window's edge, a read longer than a window, seeks
+    // back into and past the window, a read up to the very end.
+    const Step steps[] = {{-1, 4},       {65530, 4},  {-1, 4},  {-1, 70000}, {10, 3}, {131071, 2},
+                          {-1, 1},       {0, 65536},  {-1, 1},  {150000, 2}, {-1, 0}, {data.size() - 5, 5}};
+    for (int source = 0; source < 2; ++source) {
+        std::unique_ptr<Archive> ar = source == 0 ? std::make_unique<Archive>(path, Archive::Load) : std::make_unique<Archive>(data);
+        qint64 at = 0;
+        for (const Step& s : steps) {
+            if (s.seekTo >= 0) {
+                ASSERT_TRUE(ar->seek(s.seekTo)) << source << " " << s.seekTo;
+                at = s.seekTo;
+            }
+            ASSERT_EQ(ar->pos(), at) << source;
+            EXPECT_EQ(ar->readBytes(s.length), data.mid(at, s.length)) << source << " at " << at;
+            at += s.length;
+            EXPECT_EQ(ar->remaining(), data.size() - at) << source;
+        }
+        EXPECT_TRUE(ar->ok()) << source;
+        EXPECT_TRUE(ar->atEnd()) << source;
+        char past[3] = {1, 1, 1};
+        EXPECT_FALSE(ar->read(past, 3)) << source;
+        EXPECT_EQ(QByteArray(past, 3), QByteArray(3, '\0')) << source;
+        EXPECT_FALSE(ar->ok()) << source;
+    }
+}

@@ -1,3 +1,4 @@
+#include "Archive.h"
 #include "Motif.h"
 #include "MotifSysex.h"
 #include "ParamMenu.h"
@@ -14,6 +15,25 @@ struct RecordingList : UserPatchList {
         added << patch;
         UserPatchList::add(patch, device);
     }
+};
+
+// Counts the message objects alive, so a test can tell reading a stored
+// dump from turning its messages into objects.
+int liveMessages = 0;
+
+class CountedSysex : public MotifSysex
+{
+public:
+    CountedSysex() { ++liveMessages; }
+    CountedSysex(const CountedSysex& other) : MotifSysex(other) { ++liveMessages; }
+    ~CountedSysex() override { --liveMessages; }
+    Sysex* clone() const override { return new CountedSysex(*this); }
+};
+
+class CountingMotif : public Motif
+{
+public:
+    Sysex* createSysex() override { return new CountedSysex; }
 };
 
 } // namespace
@@ -194,4 +214,54 @@ TEST_F(MotifDumps, NameEditsTheNameBlock)
     voice.setName(QStringLiteral("A much longer name"));
     EXPECT_EQ(voice.name(), QStringLiteral("A much lon"));
     EXPECT_EQ(voice.first()->dataAt(10), 0x00); // the byte after the name is untouched
+}
+
+TEST(StoredMotifDumps, ReadingMakesNoMessageObjectsAndAskingMakesOne)
+{
+    CountingMotif motif;
+    for (int type : {0, 1, 3, 4, 5}) {
+        std::unique_ptr<PatchDump> source(motif.createPatchDump(type));
+        ASSERT_TRUE(source->init()) << type;
+        Archive out;
+        source->toArchive(out);
+        std::unique_ptr<PatchDump> dump(motif.createPatchDump(type));
+        Archive in(out.bytes());
+        ASSERT_TRUE(dump->fromArchive(in, &motif, QStringLiteral("Stored"))) << type;
+
+        // The same patch with every message an object.
+        std::unique_ptr<PatchDump> objects(motif.createPatchDump(type));
+        ASSERT_TRUE(objects->init()) << type;
+        for (Sysex* m : objects->messages())
+            ASSERT_NE(m, nullptr);
+        objects->setStoredName(QStringLiteral("Stored"));
+        const PatchDump& initial = *objects;
+        const int before = liveMessages;
+        EXPECT_EQ(dump->name(true), initial.name(true)) << type;
+        EXPECT_EQ(dump->getCategoryData(), initial.getCategoryData()) << type;
+        EXPECT_EQ(dump->printCategory(true), initial.printCategory(true)) << type;
+        RecordingList used, usedInitial;
+        dump->getUserPatches(&used);
+        objects->getUserPatches(&usedInitial);
+        EXPECT_EQ(used.added, usedInitial.added) << type;
+        dump->reindexPatch(Patch(0x3F09, 127), Patch(0x3F08, 0)); // no part uses it
+        EXPECT_EQ(dump->toBytes(), initial.toBytes()) << type;
+        EXPECT_EQ(dump->indexOf(initial.at(1)->address()), 1) << type;
+        Archive again;
+        dump->toArchive(again);
+        EXPECT_EQ(again.bytes(), out.bytes()) << type;
+        EXPECT_EQ(liveMessages, before) << type;
+
+        // Asking for a message makes it, once, of the device's class; its
+        // edits are the dump's.
+        Sysex* block = dump->at(1);
+        ASSERT_NE(dynamic_cast<CountedSysex*>(block), nullptr) << type;
+        EXPECT_EQ(dump->at(1), block) << type;
+        EXPECT_EQ(dump->getSysex(block->address()), block) << type;
+        EXPECT_EQ(liveMessages, before + 1) << type;
+        ASSERT_TRUE(block->setDataAt(0, 0x11)) << type;
+        EXPECT_TRUE(block->isValid()) << type;
+        EXPECT_EQ(dump->bytesAt(1), block->bytes()) << type;
+        EXPECT_EQ(dump->toBytes(), initial.bytesAt(0) + block->bytes() + initial.toBytes().mid(initial.bytesAt(0).size() + block->size())) << type;
+        EXPECT_NE(dump->toBytes(), initial.toBytes()) << type;
+    }
 }

@@ -1,6 +1,7 @@
 // Motif's transfers against the emulated MO over in-process MIDI cables, in
 // virtual time: the exact bytes each operation puts on the wire, what the
 // instrument ends up holding, and how each fault of the wire is handled.
+#include "Archive.h"
 #include "BulkDump.h"
 #include "MotifMessages.h"
 #include "EmulatorRig.h"
@@ -234,6 +235,30 @@ TEST_F(MotifTransfer, PatchTransmitAndToEditBufferFrameTheBlocks)
     expected += bytesOf(performance);
     expected += footer(0x4F00);
     EXPECT_EQ(wire(), expected);
+}
+
+TEST_F(MotifTransfer, APatchReadFromADocumentGoesOutAsStored)
+{
+    // A library's dump keeps its blocks as bytes; one edited block is an
+    // object of its own. What goes out is both, in order, and stays right
+    // on the wire after the dump is gone.
+    VoiceDump source(&motif);
+    ASSERT_TRUE(source.init());
+    Archive stored;
+    source.toArchive(stored);
+    auto dump = std::make_unique<VoiceDump>(&motif);
+    Archive in(stored.bytes());
+    ASSERT_TRUE(dump->fromArchive(in, &motif, QString()));
+    ASSERT_TRUE(dump->at(3)->setDataAt(0, 0x15));
+    QList<QByteArray> expected{header(0x0805)};
+    expected += bytesOf(*dump);
+    expected += footer(0x0805);
+    EXPECT_NE(expected.at(4), bytesOf(source).at(3));
+
+    motif.patchTransmit(Patch(0x3F08, 5), dump.get(), false);
+    dump.reset();
+    EXPECT_EQ(wire(), expected);
+    EXPECT_EQ(mo.slot(0x0805), expected.mid(1, expected.size() - 2));
 }
 
 // --- Initial patches ---------------------------------------------------------------
