@@ -7,9 +7,10 @@
 
 BlockLayout::BlockLayout(const BulkDump& patch)
 {
-    for (const Sysex* m : patch.messages())
-        if (m->isBulkDump() && m->dataOffset() > 0)
-            m_blocks.insert(head(*m), int(m_blocks.size()));
+    BulkDump::Reader reader(patch);
+    for (int i = 0; i < patch.count(); ++i)
+        if (const Sysex& m = reader.message(i); m.isBulkDump() && m.dataOffset() > 0)
+            m_blocks.insert(head(m), int(m_blocks.size()));
 }
 
 QByteArray BlockLayout::head(const Sysex& message)
@@ -26,10 +27,12 @@ int BlockLayout::blockOf(const Sysex& message) const
 
 BlockLayout::Result BlockLayout::checkRange(const BulkDump& dump, int first, int last, bool whole) const
 {
+    // Read as bytes: checking a dump makes no message objects.
+    BulkDump::Reader reader(dump);
     std::vector<bool> seen(size_t(m_blocks.size()), false);
     int found = 0;
     for (int i = first; i < last; ++i) {
-        const int block = blockOf(*dump.at(i));
+        const int block = blockOf(reader.message(i));
         if (block < 0 || seen[size_t(block)])
             return Foreign;
         seen[size_t(block)] = true;
@@ -46,7 +49,7 @@ BlockLayout::Result BlockLayout::checkPatch(const BulkDump& patch, bool whole) c
 BlockLayout::Result BlockLayout::checkTransfer(const BulkDump& transfer, const Sysex& header, const Sysex& footer) const
 {
     const int n = transfer.count();
-    if (n < 2 || isEmpty() || transfer.first()->bytes() != header.bytes() || transfer.last()->bytes() != footer.bytes())
+    if (n < 2 || isEmpty() || transfer.bytesAt(0) != header.bytes() || transfer.bytesAt(n - 1) != footer.bytes())
         return NotFramed;
     return checkRange(transfer, 1, n - 1, true);
 }
