@@ -2,36 +2,18 @@
 // focus on each kind of control a user leaves it on: the command runs, the
 // layout's function keys toggle their switch, the mix editor's part keys act
 // on the current part, and Ctrl+Tab moves between the panels.
-#include "Cortaly.h"
-#include "EmulatorRig.h"
-#include "Messages.h"
+#include "AllEditors.h"
 #include "MidiCheckBox.h"
 #include "MidiStringEdit.h"
-#include "Motif.h"
 #include "MotifMessages.h"
 #include "MotifSysex.h"
-#include "Process.h"
-#include "Regalt.h"
-#include "Scenara.h"
-#include "Sonavel.h"
-#include "Tambrel.h"
-#include "TestSupport.h"
 
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <functional>
-#include <gtest/gtest.h>
-
-int qInitResources_Sonavel();
-int qInitResources_Tambrel();
-int qInitResources_Scenara();
-int qInitResources_Regalt();
-int qInitResources_Cortaly();
 
 namespace {
 
@@ -77,8 +59,7 @@ QList<QKeyCombination> combinationsOf(const Key& k)
 // The keys the editors' command tables give, editor by editor; the order is
 // the order of pressing (a paste needs its copy first).
 struct Editor {
-    const char* name;
-    std::function<MidiEditorWindow*(Motif*)> make;
+    EditorKind kind;
     QList<Key> keys;
 };
 
@@ -94,20 +75,16 @@ QList<Key> patternKeys(int initialize, int midiSetup, int manual)
 
 QList<Editor> editors()
 {
+    const QList<EditorKind>& kinds = allEditors();
     QList<Editor> out;
-    out << Editor{"voice", [](Motif* m) -> MidiEditorWindow* { return new Sonavel(m); },
-                  patternKeys(EditorWindow::Initialize, Sonavel::MidiSetup, Sonavel::Manual)};
-    Editor drum{"drum kit", [](Motif* m) -> MidiEditorWindow* { return new Tambrel(m); },
-                patternKeys(-1, Tambrel::MidiSetup, Tambrel::Manual)};
+    out << Editor{kinds.at(0), patternKeys(EditorWindow::Initialize, Sonavel::MidiSetup, Sonavel::Manual)};
+    Editor drum{kinds.at(1), patternKeys(-1, Tambrel::MidiSetup, Tambrel::Manual)};
     drum.keys << standard(Tambrel::CopyKey, QKeySequence::Copy) << standard(Tambrel::PasteKey, QKeySequence::Paste)
               << plain(Tambrel::SwapKey, Qt::Key_B, Ctrl);
     out << drum;
-    out << Editor{"performance", [](Motif* m) -> MidiEditorWindow* { return new Scenara(m); },
-                  patternKeys(EditorWindow::Initialize, Scenara::MidiSetup, Scenara::Manual)};
-    out << Editor{"master", [](Motif* m) -> MidiEditorWindow* { return new Regalt(m); },
-                  patternKeys(EditorWindow::Initialize, Regalt::MidiSetup, Regalt::Manual)};
-    out << Editor{"mix",
-                  [](Motif* m) -> MidiEditorWindow* { return new Cortaly(m); },
+    out << Editor{kinds.at(2), patternKeys(EditorWindow::Initialize, Scenara::MidiSetup, Scenara::Manual)};
+    out << Editor{kinds.at(3), patternKeys(EditorWindow::Initialize, Regalt::MidiSetup, Regalt::Manual)};
+    out << Editor{kinds.at(4),
                   {standard(Cortaly::New, QKeySequence::New), standard(Cortaly::Open, QKeySequence::Open),
                    standard(Cortaly::Save, QKeySequence::Save), standard(Cortaly::SaveAs, QKeySequence::SaveAs),
                    plain(Cortaly::Refresh, Qt::Key_F5), plain(Cortaly::ResetMix, Qt::Key_I, Ctrl),
@@ -137,35 +114,14 @@ QList<QPair<const char*, QWidget*>> focusPlaces(QWidget* window)
     return out;
 }
 
-class EditorKeys : public ::testing::Test
+class EditorKeys : public AllEditorsTest
 {
 protected:
-    EditorKeys()
-    {
-        qInitResources_Sonavel();
-        qInitResources_Tambrel();
-        qInitResources_Scenara();
-        qInitResources_Regalt();
-        qInitResources_Cortaly();
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->setWindowModified(false);
-        window.reset();
-    }
-
     void open(const Editor& e)
     {
-        if (window)
-            window->setWindowModified(false);
-        window.reset(e.make(&motif));
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
+        AllEditorsTest::open(e.kind);
         for (QAction* a : window->actions())
             QObject::connect(a, &QAction::triggered, a, [this, a] { triggered << a; });
-        EmulatorRig::settle();
     }
     void press(QWidget* where, QKeyCombination k)
     {
@@ -184,25 +140,8 @@ protected:
         QTest::keyClick(where, k.key(), k.keyboardModifiers());
         EmulatorRig::settle();
     }
-    QList<QByteArray> wire()
-    {
-        EmulatorRig::settle();
-        QList<QByteArray> out = mo.received.mid(m_seen);
-        m_seen = mo.received.size();
-        return out;
-    }
 
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<MidiEditorWindow> window;
     QList<QAction*> triggered;
-    qsizetype m_seen = 0;
-    // Prompts and dialogs are cancelled, questions answered no, the manual
-    // not started.
-    ModalHook::Scope modal{[](const ModalQuestion&) { return ModalAnswer(0); }};
-    LaunchHook::Scope launch{[](const QString&, const QStringList&) { return true; }};
 };
 
 } // namespace
@@ -218,7 +157,7 @@ TEST_F(EditorKeys, EveryCommandKeyWorksWhereverTheFocusIs)
                     if (!place.second)
                         continue;
                     SCOPED_TRACE(QStringLiteral("%1 editor, command %2, key %3, focus on the %4")
-                                     .arg(QLatin1String(e.name))
+                                     .arg(QLatin1String(e.kind.name))
                                      .arg(key.id)
                                      .arg(QKeySequence(k).toString(), QLatin1String(place.first))
                                      .toStdString());
@@ -240,7 +179,7 @@ TEST_F(EditorKeys, EveryCommandKeyWorksWhereverTheFocusIs)
 TEST_F(EditorKeys, CtrlTabMovesThroughThePanelsWithTheFocus)
 {
     for (const Editor& e : editors()) {
-        SCOPED_TRACE(e.name);
+        SCOPED_TRACE(e.kind.name);
         open(e);
         QWidget* start = first<QAbstractSpinBox>(window.get());
         ASSERT_NE(start, nullptr);

@@ -1,72 +1,24 @@
 // The five editor windows as a user sees them after a receive: no text of
 // theirs or of the dialogs their panel buttons open is shown cut, and the
 // dialogs of one element or key say which one they show.
+#include "AllEditors.h"
 #include "ClippedText.h"
-#include "Cortaly.h"
 #include "DeviceTable.h"
-#include "EmulatorRig.h"
-#include "Messages.h"
 #include "MidiButton.h"
-#include "Motif.h"
+#include "MidiPatchEdit.h"
 #include "Panel.h"
 #include "PanelDlg.h"
-#include "Regalt.h"
-#include "Scenara.h"
-#include "Sonavel.h"
-#include "MidiPatchEdit.h"
-#include "Tambrel.h"
-#include "TestSupport.h"
 #include "VoiceCopierDlg.h"
-
-#include <QApplication>
-#include <functional>
-#include <gtest/gtest.h>
-
-int qInitResources_Sonavel();
-int qInitResources_Tambrel();
-int qInitResources_Scenara();
-int qInitResources_Regalt();
-int qInitResources_Cortaly();
 
 namespace {
 
-struct Editor {
-    const char* name;
-    std::function<MidiEditorWindow*(Motif*)> make;
-};
-
-const Editor Editors[] = {
-    {"voice", [](Motif* m) -> MidiEditorWindow* { return new Sonavel(m); }},
-    {"drum kit", [](Motif* m) -> MidiEditorWindow* { return new Tambrel(m); }},
-    {"performance", [](Motif* m) -> MidiEditorWindow* { return new Scenara(m); }},
-    {"master", [](Motif* m) -> MidiEditorWindow* { return new Regalt(m); }},
-    {"mix", [](Motif* m) -> MidiEditorWindow* { return new Cortaly(m); }},
-};
-
-class EditorWindows : public ::testing::Test
+class EditorWindows : public AllEditorsTest
 {
 protected:
-    EditorWindows()
+    // The window after a receive.
+    void open(const EditorKind& kind)
     {
-        qInitResources_Sonavel();
-        qInitResources_Tambrel();
-        qInitResources_Scenara();
-        qInitResources_Regalt();
-        qInitResources_Cortaly();
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->setWindowModified(false);
-        window.reset();
-    }
-    void open(const Editor& e)
-    {
-        if (window)
-            window->setWindowModified(false);
-        window.reset(e.make(&motif));
-        window->show();
-        QCoreApplication::processEvents();
+        AllEditorsTest::open(kind);
         window->MidiReceive();
         EmulatorRig::settle();
     }
@@ -90,20 +42,13 @@ protected:
             }
         }
     }
-
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    std::unique_ptr<MidiEditorWindow> window;
-    // The mix asks for song or pattern mode: song.
-    ModalHook::Scope modal{[](const ModalQuestion&) { return ModalAnswer(0); }};
 };
 
 } // namespace
 
 TEST_F(EditorWindows, ShowEveryTextWhole)
 {
-    for (const Editor& e : Editors) {
+    for (const EditorKind& e : allEditors()) {
         SCOPED_TRACE(e.name);
         open(e);
         EXPECT_EQ(clippedTexts(window.get()), QStringList{});
@@ -115,7 +60,7 @@ TEST_F(EditorWindows, ShowEveryTextWhole)
 
 TEST_F(EditorWindows, DialogsOfOneElementOrKeyNameIt)
 {
-    open(Editors[0]);
+    open(allEditors().at(0));
     QStringList titles;
     eachButtonDialog([&](const QString&, PanelDlg* dlg) { titles << dlg->windowTitle(); });
     // The element pages' tool windows, element 1 to 4.
@@ -124,7 +69,7 @@ TEST_F(EditorWindows, DialogsOfOneElementOrKeyNameIt)
     // Dialogs of the whole voice name no element.
     EXPECT_TRUE(titles.contains(QStringLiteral("Control Sets")));
 
-    open(Editors[1]);
+    open(allEditors().at(1));
     titles.clear();
     eachButtonDialog([&](const QString&, PanelDlg* dlg) { titles << dlg->windowTitle(); });
     // The drum key's envelope names the key by its note: the window opens on C1.
@@ -133,7 +78,7 @@ TEST_F(EditorWindows, DialogsOfOneElementOrKeyNameIt)
 
 TEST_F(EditorWindows, TheVoiceCopierShowsTheLongestVoiceNameWhole)
 {
-    open(Editors[2]);
+    open(allEditors().at(2));
     VoiceCopierDlg dlg(1, &motif, window.get());
     MidiPatchEdit* voice = dlg.voiceSelector();
     const auto nameOf = [this](Patch p) {
