@@ -25,8 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopedValueRollback>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <memory>
@@ -91,24 +89,15 @@ void Cortaly::layoutPanels()
     // The client area already lies below the menu and tool bars.
     const QRect client = clientRect();
     const QPoint p(client.left() + 14, client.top() + 16);
+    // Sixteen pages are wider than the 751 pixels they are given: they
+    // scroll sideways in that width, under the tab row.
+    m_tabs.setScrollsPages(true);
     buildPages(p, 751);
     for (int i = 0; i < m_tabs.panelCount(); ++i)
         for (const char* title : {"M", "S"})
             if (MidiCheckBox* check = page(i)->getCheckBox(QString::fromLatin1(title)))
                 connect(check, &MidiCtrl::valueChanged, this, [this] { soloMuteChanged(); });
-    // Sixteen pages are wider than the 751 pixels they are given: they
-    // scroll sideways in that width.
-    auto* strip = new QScrollArea(this);
-    strip->setObjectName(QStringLiteral("MixingPartsArea"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QSize pagesSize = m_tabs.size();
-    strip->setWidget(&m_tabs);
-    const int barHeight = pagesSize.width() > 751 ? strip->horizontalScrollBar()->sizeHint().height() : 0;
-    strip->setGeometry(p.x(), p.y(), qMin(751, pagesSize.width()), pagesSize.height() + barHeight);
-    strip->show();
-    const QRect parts = strip->geometry();
+    const QRect parts = m_tabs.geometry();
 
     // The common column stands right of the parts, never over them.
     const int x = qMax(p.x() + 763, parts.right() + 13);

@@ -69,8 +69,9 @@ void Application::readVersion(const QString& product, const QString& maker, cons
 
 void Application::setProductName(const QString& name)
 {
+    // No display name: the platform would add it to every window title,
+    // and the windows' titles name the program already where they should.
     setApplicationName(name);
-    setApplicationDisplayName(name);
     Profile::setProgramName(name);
 }
 

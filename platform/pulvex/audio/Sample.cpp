@@ -105,7 +105,8 @@ bool Sample::fromFile(const QString& path, qint64 maxBytes)
             for (sf_count_t i = 0; i < got * info.channels; ++i)
                 block[size_t(i)] = int(std::clamp(std::llround(double(floats[size_t(i)]) * 2147483648.0), qint64(INT_MIN), qint64(INT_MAX)));
         }
-        if ((l.size() + got * width) * info.channels > maxBytes) {
+        const qint64 channelBytes = l.size() + got * width;
+        if (channelBytes > MaxChannelBytes || channelBytes * info.channels > maxBytes) {
             fail(QStringLiteral("\"%1\" is too long").arg(QFileInfo(path).fileName()));
             m_tooLarge = true;
             return false;

@@ -35,7 +35,8 @@ public:
     bool tooLarge() const { return m_tooLarge; }
     // What one sample may hold: a buffer index is an int, so each channel
     // stays well below it.
-    static constexpr qint64 MaxBytes = 2 * qint64(INT_MAX / 2);
+    static constexpr qint64 MaxChannelBytes = INT_MAX / 2;
+    static constexpr qint64 MaxBytes = 2 * MaxChannelBytes;
     // Writes the sample as an audio file, the kind chosen by the
     // extension: ".aif"/".aiff" AIFF, ".flac" FLAC, anything else WAV;
     // integer PCM of the sample's width (32 bits become 24 in FLAC). WAV

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSet>
@@ -219,9 +220,12 @@ void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
         const int w = PanelLayout::intAttribute(m_element, QStringLiteral("width"), 0);
         if (w > 0)
             m_head->setMinimumWidth(w);
+        m_head->setObjectName(QStringLiteral("pageHead"));
         m_head->setFrameStyle(QFrame::Panel | QFrame::Raised);
         m_head->installEventFilter(this);
         bodyLayout->addWidget(m_head);
+        if (m_selected)
+            setSelected(true);
     } else if (!m_title.isEmpty() && !isEffectPanel()) {
         m_head = new QLabel(m_title, m_body);
         QFont f = m_head->font();
@@ -665,6 +669,15 @@ int Panel::currentTab() const
 void Panel::setSelected(bool selected)
 {
     m_selected = selected;
+    // The colour scheme marks a selected page and its head.
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_head)}) {
+        if (!w)
+            continue;
+        w->setProperty("selected", selected);
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+        w->update();
+    }
     if (m_head)
         m_head->setFrameStyle(QFrame::Panel | (selected ? QFrame::Sunken : QFrame::Raised));
 }

@@ -3,6 +3,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -79,11 +81,43 @@ void TabPanel::fit()
     // The bar got its tabs after the layout was built: let it claim its height.
     m_tabs->setVisible(m_tabs->count() > 0);
     m_tabs->setMinimumHeight(m_tabs->count() > 0 ? m_tabs->sizeHint().height() : 0);
+    if (m_scrollsPages && m_width > 0 && !m_pageArea) {
+        auto* box = static_cast<QBoxLayout*>(layout());
+        const QMargins margins = box->contentsMargins();
+        const int room = m_width - margins.left() - margins.right() - 2 * frameWidth();
+        if (m_row->sizeHint().width() > room) {
+            // Only the pages move: the caption and the tab bar stay.
+            const int at = box->indexOf(m_row);
+            box->removeItem(m_row);
+            m_row->setParent(nullptr);
+            auto* pages = new QWidget;
+            pages->setLayout(m_row);
+            pages->adjustSize();
+            m_pageArea = new QScrollArea(this);
+            m_pageArea->setObjectName(QStringLiteral("pageArea"));
+            m_pageArea->setFrameShape(QFrame::NoFrame);
+            m_pageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_pageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            m_pageArea->setWidget(pages);
+            // The panel's own colour shows through.
+            m_pageArea->viewport()->setAutoFillBackground(false);
+            pages->setAutoFillBackground(false);
+            m_pageArea->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+            m_pageArea->setFixedSize(room, pages->height() + m_pageArea->horizontalScrollBar()->sizeHint().height());
+            box->insertWidget(at, m_pageArea);
+        }
+    }
     if (layout())
         layout()->activate();
     adjustSize();
-    if (m_width > 0 && width() < m_width)
+    if (m_width > 0 && (width() < m_width || m_pageArea))
         resize(m_width, height());
+}
+
+void TabPanel::showPage(int i)
+{
+    if (m_pageArea && panel(i))
+        m_pageArea->ensureWidgetVisible(panel(i), 0, 0);
 }
 
 void TabPanel::selectTab(int tab)
@@ -118,6 +152,7 @@ void TabPanel::selectPage(int page)
     m_selected = panel(page) ? page : -1;
     if (::Panel* now = panel(m_selected)) {
         now->setSelected(true);
+        showPage(m_selected);
         sendMessage(PanelSelectedMessage, toVariant(now), true);
     }
 }

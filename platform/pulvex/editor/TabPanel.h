@@ -7,11 +7,14 @@
 class Panel;
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QTabBar;
 
 // A row of pages built from one page section with the page indexes 0 to
 // n-1, side by side, with one tab bar that switches which `tab` group every
-// page shows. Clicking a selectable page's head selects it.
+// page shows. Clicking a selectable page's head selects it. Pages wider
+// than the panel's width can scroll sideways under the tab bar, which
+// stays in place.
 class TabPanel : public AbstractPanel
 {
     Q_OBJECT
@@ -27,6 +30,13 @@ public:
                     const QString& text = QString(), int flags = 0);
     // Fixed space after the last page.
     void addSep(int width);
+    // Whether fit() keeps the width given to init() and lets wider pages
+    // scroll (false: the panel grows to its pages).
+    void setScrollsPages(bool on) { m_scrollsPages = on; }
+    // The scrolled view of the pages, or null when they do not scroll.
+    QScrollArea* pageArea() const { return m_pageArea; }
+    // Scrolls the pages so that page i is in view.
+    void showPage(int i);
     // Sizes the panel to its pages.
     void fit();
     void selectTab(int tab);
@@ -49,6 +59,8 @@ private:
     QLabel* m_caption;
     QTabBar* m_tabs;
     QHBoxLayout* m_row;
+    QScrollArea* m_pageArea = nullptr;
+    bool m_scrollsPages = false;
     QList<::Panel*> m_pages;
     int m_selected = -1;
     int m_width = 0;

@@ -3,8 +3,7 @@
 // shown as none and nothing is sent for it. Driven through the real
 // windows against the emulated MO, in virtual time.
 #include "Cortaly.h"
-#include "EmulatorRig.h"
-#include "Messages.h"
+#include "EditorWindowTest.h"
 #include "MidiButton.h"
 #include "MidiCheckBox.h"
 #include "MidiEdit.h"
@@ -17,27 +16,16 @@
 #include "Scenara.h"
 #include "Sonavel.h"
 #include "Tambrel.h"
-#include "TestSupport.h"
 
 #include <QSet>
-#include <functional>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-struct Editor {
-    const char* name;
-    std::function<EditorWindow*(MidiDevice*)> create;
+struct Editor : EditorKind {
     int receiveCommand;
     int systemCommand;
     int dialogs; // distinct dialogs the buttons and effect types open after a receive
 };
-
-void PrintTo(const Editor& e, std::ostream* os)
-{
-    *os << e.name;
-}
 
 // Controls of a panel and, for a tab panel, of its pages.
 QList<Panel*> panelsIn(AbstractPanel* p)
@@ -51,31 +39,9 @@ QList<Panel*> panelsIn(AbstractPanel* p)
     return out;
 }
 
-class EditorDialogs : public ::testing::TestWithParam<Editor>
+class EditorDialogs : public EditorWindowTest<Editor>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(motif.isConnected()) << motif.connectionError().toStdString();
-        window.reset(GetParam().create(&motif));
-        window->setConfirmModeSwitch(false);
-        window->show();
-        wire();
-    }
-    void TearDown() override
-    {
-        PanelDlg::setModalHook({});
-        window.reset();
-        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
-    }
-    QList<QByteArray> wire()
-    {
-        EmulatorRig::settle();
-        QList<QByteArray> out = mo.received.mid(m_seen);
-        m_seen = mo.received.size();
-        return out;
-    }
-    unsigned int editBuffer() const { return window->traits().editBuffer; }
     // The effect types of the edit buffer, each an effect with a dialog
     // (an insertion effect starts as "Thru", which has none).
     QMap<unsigned int, int> effectTypes() const
@@ -174,16 +140,8 @@ protected:
         }
     }
 
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<EditorWindow> window;
-    qsizetype m_seen = 0;
     int checkedPanels = 0;
     int checkedControls = 0;
-    // The mix editor's choice of mode is answered with its first option.
-    ModalHook::Scope hook{[](const ModalQuestion&) { return ModalAnswer(); }};
 };
 
 } // namespace
@@ -256,7 +214,7 @@ TEST_P(EditorDialogs, SystemSettingsShowTheInstrumentsVolumeAndStepFromIt)
     MotifSysex volume;
     volume.prepareParameterChange(MidiParam(0x000000, 1), 100);
     mo.receive(volume.bytes()); // set on the instrument's own panel
-    m_seen = mo.received.size();
+    wire();
     int shown = -1;
     PanelDlg::setModalHook([&](PanelDlg* dlg) {
         MidiEdit* e = dlg->panel()->getEdit(QStringLiteral("Volume"));
@@ -277,9 +235,9 @@ TEST_P(EditorDialogs, SystemSettingsShowTheInstrumentsVolumeAndStepFromIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorDialogs,
-    ::testing::Values(Editor{"Sonavel", [](MidiDevice* d) -> EditorWindow* { return new Sonavel(d); }, EditorWindow::Receive, Sonavel::SystemSettings, 41},
-        Editor{"Tambrel", [](MidiDevice* d) -> EditorWindow* { return new Tambrel(d); }, EditorWindow::Receive, Tambrel::SystemSettings, 9},
-        Editor{"Scenara", [](MidiDevice* d) -> EditorWindow* { return new Scenara(d); }, EditorWindow::Receive, Scenara::SystemSettings, 8},
-        Editor{"Regalt", [](MidiDevice* d) -> EditorWindow* { return new Regalt(d); }, EditorWindow::Receive, Regalt::SystemSettings, 0},
-        Editor{"Cortaly", [](MidiDevice* d) -> EditorWindow* { return new Cortaly(d); }, Cortaly::Refresh, Cortaly::SystemSettings, 8}),
-    [](const ::testing::TestParamInfo<Editor>& param) { return std::string(param.param.name); });
+    ::testing::Values(Editor{{"Sonavel"}, EditorWindow::Receive, Sonavel::SystemSettings, 41},
+        Editor{{"Tambrel"}, EditorWindow::Receive, Tambrel::SystemSettings, 9},
+        Editor{{"Scenara"}, EditorWindow::Receive, Scenara::SystemSettings, 8},
+        Editor{{"Regalt"}, EditorWindow::Receive, Regalt::SystemSettings, 0},
+        Editor{{"Cortaly"}, Cortaly::Refresh, Cortaly::SystemSettings, 8}),
+    EditorName());

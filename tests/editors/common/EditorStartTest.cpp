@@ -9,28 +9,13 @@
 #include "MotifSysex.h"
 #include "PatchDump.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
+#include "ProgramHome.h"
+
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-bool pollFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(20);
-    }
-    return done();
-}
 
 struct Editor {
     const char* name;
@@ -50,29 +35,12 @@ class EditorStart : public ::testing::TestWithParam<Editor>
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        for (const char* sub : {"run", "config/Velmora", "home"})
-            ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(sub)));
-        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("HOME"), path("home"));
+        ASSERT_TRUE(home.isValid());
+        env = home.environment();
         // The ports the user chose last time: the emulated MO's.
-        QFile profile(path("config/Velmora/") + QString::fromLatin1(GetParam().name) + QStringLiteral(".ini"));
-        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-        profile.write("[MIDI]\nInPort=MO Emulator Out\nOutPort=MO Emulator In\n");
+        ASSERT_TRUE(home.writeProfile(QString::fromLatin1(GetParam().name), "[MIDI]\nInPort=MO Emulator Out\nOutPort=MO Emulator In\n"));
     }
-    void TearDown() override
-    {
-        for (QProcess* p : {&running, &second})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-    }
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void TearDown() override { stopPrograms({&running, &second}); }
     // A hand-off file as the librarian writes it: the patch's blocks
     // between the bulk header and footer of its edit buffer.
     QString handOffFile(const QString& patchName, Patch slot)
@@ -80,24 +48,18 @@ protected:
         Motif motif;
         const int type = GetParam().patchType;
         std::unique_ptr<PatchDump> dump(motif.createPatchDump(type));
-        const BulkDump* initial = type == 0 ? static_cast<const BulkDump*>(&motif.voiceInit())
-                                : type == 1 ? static_cast<const BulkDump*>(&motif.drumInit())
-                                : type == 3 ? static_cast<const BulkDump*>(&motif.performanceInit())
-                                : type == 4 ? static_cast<const BulkDump*>(&motif.mixInit())
-                                            : static_cast<const BulkDump*>(&motif.masterInit());
-        dump->copyDump(initial, &motif);
+        dump->copyDump(motif.initialPatchOfCode(unsigned(motif.getEditBuffer(type))), &motif);
         dump->setName(patchName);
         MotifSysex header, footer;
         header.prepareBulkHeader(unsigned(motif.getEditBuffer(type)));
         footer.prepareBulkFooter(unsigned(motif.getEditBuffer(type)));
-        const QString file = dir.filePath(HandOffFile::prefix(slot) + patchName.simplified().remove(u' '));
+        const QString file = home.filePath(HandOffFile::prefix(slot) + patchName.simplified().remove(u' '));
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly))
             return QString();
         f.write(header.bytes() + dump->toBytes() + footer.bytes());
         return file;
     }
-    bool listening() const { return !QDir(path("run")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot).isEmpty(); }
     // The running instance's report so far.
     QStringList report()
     {
@@ -107,7 +69,7 @@ protected:
         return m_output.split(u'\n', Qt::SkipEmptyParts);
     }
 
-    QTemporaryDir dir;
+    ProgramHome home;
     QProcessEnvironment env;
     QProcess running;
     QProcess second;
@@ -125,7 +87,7 @@ TEST_P(EditorStart, TakesThreeHandOversInARow)
     running.setStandardErrorFile(QProcess::nullDevice());
     running.start(QStringLiteral(EDITOR_START_PROBE), {});
     ASSERT_TRUE(running.waitForStarted(5000));
-    ASSERT_TRUE(pollFor([&] { return listening(); }, 20000));
+    ASSERT_TRUE(pollFor([&] { return home.listening(); }, 20000));
 
     const QStringList names{QStringLiteral("Hand One"), QStringLiteral("Hand Two"), QStringLiteral("Hand Three")};
     QStringList expected;

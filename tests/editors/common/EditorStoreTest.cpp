@@ -3,84 +3,43 @@
 // Store to does. A patch handed over by the librarian shows the slot it
 // came from. Every editor that stores, driven through its window against
 // the emulated MO.
-#include "BankMenu.h"
-#include "EmulatorRig.h"
+#include "EditorWindowTest.h"
 #include "HandOffFile.h"
-#include "Messages.h"
 #include "MidiPatchEdit.h"
-#include "Motif.h"
 #include "MotifMessages.h"
 #include "MotifSysex.h"
-#include "Regalt.h"
-#include "Scenara.h"
-#include "Sonavel.h"
-#include "Tambrel.h"
-#include "TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-struct Editor {
-    const char* name;
-    std::function<EditorWindow*(MidiDevice*)> create;
+struct Editor : EditorKind {
     Patch preset; // a slot the selector can show that is no user slot; invalid: none
     Patch user;   // a user slot
 };
 
-void PrintTo(const Editor& e, std::ostream* os)
-{
-    *os << e.name;
-}
-
-class EditorStore : public ::testing::TestWithParam<Editor>
+class EditorStore : public EditorWindowTest<Editor>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(motif.isConnected());
-        window.reset(GetParam().create(&motif));
-        window->setConfirmModeSwitch(false);
+        EditorWindowTest::SetUp();
         BankMenu::setChooser([this](const BankSet& set, Patch current) {
             offered << set;
             defaults << current;
             return chosen;
         });
-        wire();
     }
-    void TearDown() override
-    {
-        BankMenu::setChooser(nullptr);
-        window.reset();
-        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
-    }
-    QList<QByteArray> wire()
-    {
-        EmulatorRig::settle();
-        QList<QByteArray> out = mo.received.mid(m_seen);
-        m_seen = mo.received.size();
-        return out;
-    }
-    unsigned int editBuffer() const { return window->traits().editBuffer; }
     unsigned int codeOf(Patch p) { return unsigned(motif.getBulkControl(p)); }
     // What a store into a slot sends: the edit buffer's request, the
     // buffer framed for the slot, the store command.
-    QList<QByteArray> storeInto(Patch slot) const
+    QList<QByteArray> storeInto(Patch slot)
     {
-        const unsigned int code = unsigned(const_cast<Motif&>(motif).getBulkControl(slot));
-        return QList<QByteArray>{request(editBuffer())} + framed(code, mo.slot(editBuffer())) +
+        return QList<QByteArray>{request(editBuffer())} + framed(codeOf(slot), mo.slot(editBuffer())) +
                QList<QByteArray>{hexBytes("F0 43 00 7F 00 00 00 11 00 00 6F F7")};
     }
 
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<EditorWindow> window;
     QStringList questions;
     ModalHook::Scope hook{[this](const ModalQuestion& q) {
         questions << q.text;
@@ -89,7 +48,6 @@ protected:
     Patch chosen;
     QList<BankSet> offered;
     QList<Patch> defaults;
-    qsizetype m_seen = 0;
 };
 
 } // namespace
@@ -184,8 +142,6 @@ TEST_P(EditorStore, APatchHandedOverShowsItsSlotAndStoresThere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorStore,
-    ::testing::Values(Editor{"Sonavel", [](MidiDevice* d) -> EditorWindow* { return new Sonavel(d); }, Patch(0x3F00, 0), Patch(0x3F08, 4)},
-        Editor{"Tambrel", [](MidiDevice* d) -> EditorWindow* { return new Tambrel(d); }, Patch(0x7F00, 0), Patch(0x3F28, 2)},
-        Editor{"Scenara", [](MidiDevice* d) -> EditorWindow* { return new Scenara(d); }, Patch(), Patch(0x3F41, 7)},
-        Editor{"Regalt", [](MidiDevice* d) -> EditorWindow* { return new Regalt(d); }, Patch(), Patch(0x7F7F, 9)}),
-    [](const ::testing::TestParamInfo<Editor>& param) { return std::string(param.param.name); });
+    ::testing::Values(Editor{{"Sonavel"}, Patch(0x3F00, 0), Patch(0x3F08, 4)}, Editor{{"Tambrel"}, Patch(0x7F00, 0), Patch(0x3F28, 2)},
+        Editor{{"Scenara"}, Patch(), Patch(0x3F41, 7)}, Editor{{"Regalt"}, Patch(), Patch(0x7F7F, 9)}),
+    EditorName());

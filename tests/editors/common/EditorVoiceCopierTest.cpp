@@ -4,65 +4,23 @@
 // copies the voice picked. The performance and mix editors, through their
 // windows against the emulated MO.
 #include "Cortaly.h"
-#include "EmulatorRig.h"
-#include "Messages.h"
+#include "EditorWindowTest.h"
 #include "MidiPatchEdit.h"
-#include "Motif.h"
 #include "MotifMessages.h"
 #include "MotifSysex.h"
 #include "Scenara.h"
-#include "TestSupport.h"
 #include "VoiceCopierDlg.h"
 
 #include <QComboBox>
 #include <QSpinBox>
-#include <functional>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-struct Editor {
-    const char* name;
-    std::function<EditorWindow*(MidiDevice*)> create;
+struct Editor : EditorKind {
     int copierCommand;
 };
 
-void PrintTo(const Editor& e, std::ostream* os)
-{
-    *os << e.name;
-}
-
-class EditorVoiceCopier : public ::testing::TestWithParam<Editor>
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(motif.isConnected());
-        window.reset(GetParam().create(&motif));
-        window->setConfirmModeSwitch(false);
-        wire();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
-    }
-    QList<QByteArray> wire()
-    {
-        EmulatorRig::settle();
-        QList<QByteArray> out = mo.received.mid(m_seen);
-        m_seen = mo.received.size();
-        return out;
-    }
-
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<EditorWindow> window;
-    qsizetype m_seen = 0;
-};
+using EditorVoiceCopier = EditorWindowTest<Editor>;
 
 } // namespace
 
@@ -106,6 +64,4 @@ TEST_P(EditorVoiceCopier, BrowsingTheSourceVoiceSendsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorVoiceCopier,
-    ::testing::Values(Editor{"Scenara", [](MidiDevice* d) -> EditorWindow* { return new Scenara(d); }, Scenara::VoiceCopier},
-        Editor{"Cortaly", [](MidiDevice* d) -> EditorWindow* { return new Cortaly(d); }, Cortaly::VoiceCopier}),
-    [](const ::testing::TestParamInfo<Editor>& param) { return std::string(param.param.name); });
+    ::testing::Values(Editor{{"Scenara"}, Scenara::VoiceCopier}, Editor{{"Cortaly"}, Cortaly::VoiceCopier}), EditorName());

@@ -6,6 +6,8 @@
 #include "MotifMessages.h"
 #include "Cortaly.h"
 #include "EmulatorRig.h"
+#include "Application.h"
+#include "ColorManager.h"
 #include "Helpers.h"
 #include "KeyboardDlg.h"
 #include "Messages.h"
@@ -25,8 +27,11 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -944,18 +949,76 @@ TEST_F(CortalyTest, MenusAndToolBarHoldTheCommandsInOrder)
     EXPECT_EQ(bar, (QStringList{"&New...", "&Open...", "&Save", "-", "&Reset Mix", "&GM Reset Mix", "-", "Re&fresh", "-", "&MIDI Setup..."}));
     EXPECT_EQ(window->command(Cortaly::ResetMix)->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
     EXPECT_EQ(window->command(Cortaly::Refresh)->shortcut(), QKeySequence(Qt::Key_F5));
-    // The parts and the common column do not overlap.
-    // The parts scroll sideways in their 751 pixels, beside the common column.
-    auto* strip = window->findChild<QScrollArea*>(QStringLiteral("MixingPartsArea"));
-    ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->widget(), window->partsPanel());
-    EXPECT_EQ(strip->width(), 751);
-    EXPECT_EQ(window->commonPanel()->x(), strip->x() + 763);
+    // The parts scroll sideways in their 751 pixels, beside the common
+    // column; the parts and the common column do not overlap.
+    TabPanel* parts = window->partsPanel();
+    ASSERT_NE(parts->pageArea(), nullptr);
+    EXPECT_EQ(parts->width(), 751);
+    EXPECT_EQ(window->commonPanel()->x(), parts->x() + 763);
     EXPECT_EQ(window->width(), window->commonPanel()->width() + 791);
-    EXPECT_FALSE(strip->geometry().intersects(window->commonPanel()->geometry()));
-    EXPECT_LE(strip->geometry().bottom(), window->height());
+    EXPECT_FALSE(parts->geometry().intersects(window->commonPanel()->geometry()));
+    EXPECT_LE(parts->geometry().bottom(), window->height());
     EXPECT_FALSE(window->commonPanel()->geometry().intersects(window->systemPanel()->geometry()));
     EXPECT_EQ(page(15)->title(), QStringLiteral("16"));
+}
+
+TEST_F(CortalyTest, TheTabRowStaysWhileThePartsScrollAndTheSelectedPartIsMarked)
+{
+    TabPanel* parts = window->partsPanel();
+    QScrollArea* area = parts->pageArea();
+    ASSERT_NE(area, nullptr);
+    auto* tabs = parts->tabBar();
+    const QPoint tabsAt = tabs->mapTo(window.get(), QPoint(0, 0));
+    auto inView = [&](int p) {
+        const QRect shown(area->viewport()->mapTo(window.get(), QPoint(0, 0)), area->viewport()->size());
+        return shown.contains(QRect(page(p)->mapTo(window.get(), QPoint(0, 0)), page(p)->size()));
+    };
+    EXPECT_TRUE(inView(0));
+    EXPECT_FALSE(inView(15));
+    auto head = [&](int p) { return page(p)->findChild<QLabel*>(QStringLiteral("pageHead")); };
+    ASSERT_NE(head(0), nullptr);
+    const QColor selection = window->colorManager()->color(ColorManager::Selection);
+    auto headColour = [&](int p) { return head(p)->grab().toImage().pixelColor(head(p)->width() / 2, 2).rgb(); };
+    const QRgb unselected = headColour(15);
+
+    // Choosing part 16 brings it into view; the tab row stays where it
+    // was, in the window and usable.
+    for (int p : {15, 12}) {
+        SCOPED_TRACE(p + 1);
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(4, 4), head(p)->mapToGlobal(QPointF(4, 4)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(head(p), &click);
+        EXPECT_EQ(window->currentPart(), p);
+        EXPECT_TRUE(inView(p));
+        EXPECT_GT(area->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(tabs->mapTo(window.get(), QPoint(0, 0)), tabsAt);
+        EXPECT_TRUE(window->rect().contains(QRect(tabsAt, tabs->size())));
+        tabs->setCurrentIndex(1);
+        EXPECT_EQ(page(p)->currentTab(), 1);
+        tabs->setCurrentIndex(0);
+        // The selected part's head is filled with the scheme's selection
+        // colour; the others keep theirs.
+        EXPECT_EQ(headColour(p), selection.rgb());
+        EXPECT_NE(headColour(p), unselected);
+        for (int other = 0; other < 16; ++other)
+            if (other != p)
+                EXPECT_EQ(headColour(other), unselected) << other + 1;
+    }
+}
+
+TEST_F(CortalyTest, TheTitleNamesTheProgramOnce)
+{
+    const QString name = QCoreApplication::applicationName();
+    Application::setProductName(QStringLiteral("Cortaly"));
+    window->setFilePath(QStringLiteral("Untitled"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Cortaly - [Untitled[*]]"));
+    window->setFilePath(path("Evening.mix"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Cortaly - [Evening.mix[*]]"));
+    // The title names the program itself: no display name is set, which
+    // the platform would add to it a second time ("... - Cortaly"). Without
+    // one the display name follows the application's name.
+    QCoreApplication::setApplicationName(QStringLiteral("Another"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Another"));
+    Application::setProductName(name);
 }
 
 TEST_F(CortalyTest, ResetMixSendsTheInitialMixAndNewStartsAnUntitledOne)

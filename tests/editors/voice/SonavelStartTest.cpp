@@ -4,45 +4,22 @@
 // folder; every wait is bounded and polls.
 #include "Motif.h"
 #include "MotifSysex.h"
+#include "ProgramHome.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-bool pollFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(20);
-    }
-    return done();
-}
 
 class SonavelStart : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        for (const char* sub : {"run", "config", "home"})
-            ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(sub)));
-        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("HOME"), path("home"));
-        voiceFile = path("Init.voi");
+        ASSERT_TRUE(home.isValid());
+        env = home.environment();
+        voiceFile = home.path("Init.voi");
         QFile f(voiceFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         MotifSysex header, footer;
@@ -51,18 +28,7 @@ protected:
         Motif motif;
         f.write(header.bytes() + motif.voiceInit().toBytes() + footer.bytes());
     }
-    void TearDown() override
-    {
-        for (QProcess* p : {&first, &second})
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000)) {
-                    p->kill();
-                    p->waitForFinished(2000);
-                }
-            }
-    }
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void TearDown() override { stopPrograms({&first, &second}); }
     void start(QProcess& p, const QStringList& args)
     {
         p.setProcessEnvironment(env);
@@ -72,12 +38,10 @@ protected:
         p.start(QStringLiteral(SONAVEL_PROGRAM), args);
         ASSERT_TRUE(p.waitForStarted(5000));
     }
-    // The running instance listens once its socket exists.
-    bool listening() const { return !QDir(path("run")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot).isEmpty(); }
     // Whether the program's profile lists the file among its recent files.
     bool inRecentFiles(const QString& file) const
     {
-        QDirIterator it(path("config"), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(home.path("config"), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             if (f.open(QIODevice::ReadOnly) && f.readAll().contains(QFileInfo(file).absoluteFilePath().toUtf8()))
@@ -86,7 +50,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir dir;
+    ProgramHome home;
     QProcessEnvironment env;
     QString voiceFile;
     QProcess first;
@@ -98,7 +62,7 @@ protected:
 TEST_F(SonavelStart, ASecondStartHandsItsFileToTheFirstAndEnds)
 {
     start(first, {});
-    ASSERT_TRUE(pollFor([&] { return listening(); }, 10000));
+    ASSERT_TRUE(pollFor([&] { return home.listening(); }, 10000));
     EXPECT_FALSE(inRecentFiles(voiceFile));
 
     start(second, {voiceFile});

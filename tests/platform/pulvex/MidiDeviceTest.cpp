@@ -364,3 +364,103 @@ TEST(MidiDevice, TheTransmitMonitorFollowsEachTransmissionOnce)
     EXPECT_TRUE(monitor.events.isEmpty());
     w.device.setTransmitMonitor(nullptr);
 }
+
+namespace {
+
+// A device whose mix has four parts, their volumes at 0x37pp0D.
+class MixDevice : public TestDevice
+{
+public:
+    MixDevice() { setMixPartCount(4); }
+    MidiParam partVolumeParam(int part) const override
+    {
+        return part >= 0 && part < 4 ? MidiParam(0x37000D + 0x100 * unsigned(part)) : MidiParam();
+    }
+};
+
+QByteArray volumeChange(int part, int value)
+{
+    MotifSysex m;
+    m.prepareParameterChange(MidiParam(0x37000D + 0x100 * unsigned(part)), value);
+    return m.bytes();
+}
+
+// A part block of sixteen bytes whose volume (byte 13) is volume.
+QByteArray partBlock(int part, int volume)
+{
+    MotifSysex m;
+    m.prepareBulkDump(0x370000 + 0x100 * unsigned(part), QStringLiteral("3F 08 00 00 00 00 00 00 00 00 00 00 00 00 40 00"));
+    m.setDataAt(0x0D, volume);
+    return m.bytes();
+}
+
+} // namespace
+
+TEST(MidiDevice, ASilencedMixPartHoldsZeroOnTheInstrumentAndItsOwnVolumeEverywhereElse)
+{
+    VirtualTime time;
+    MixDevice device;
+    InjectInPort in;
+    RecordingOutPort out;
+    device.setPorts(&in, &out);
+    Recorder seen;
+    device.addClient(&seen);
+    // The instrument tells the volumes of parts 1 and 2 (0 and 1).
+    in.inject(volumeChange(0, 90));
+    in.inject(partBlock(1, 80));
+    EXPECT_EQ(device.mixPart(1).volume, 80);
+
+    // Muting part 2: 0 goes out; the part keeps its 80.
+    device.setPartSwitches(1, true, false);
+    EXPECT_EQ(out.sent, QList<QByteArray>{volumeChange(1, 0)});
+    EXPECT_TRUE(device.mixPart(1).silenced);
+    out.sent.clear();
+
+    // What goes to the instrument carries 0 for it, and the volume it
+    // carried is kept; the message handed in stays as it was.
+    MotifSysex block;
+    block.setBytes(partBlock(1, 60));
+    EXPECT_TRUE(device.sendSysex(&block));
+    EXPECT_EQ(out.sent, QList<QByteArray>{partBlock(1, 0)});
+    EXPECT_EQ(block.bytes(), partBlock(1, 60));
+    EXPECT_EQ(device.mixPart(1).volume, 60);
+    out.sent.clear();
+
+    // What comes from the instrument carries the kept volume in place of
+    // the 0; a damaged block is left alone.
+    in.inject(partBlock(1, 0));
+    ASSERT_EQ(seen.sysex.size(), 3);
+    EXPECT_EQ(seen.sysex.last(), partBlock(1, 60));
+    QByteArray damaged = partBlock(1, 0);
+    damaged[damaged.size() - 2] = char(damaged.at(damaged.size() - 2) ^ 0x01);
+    in.inject(damaged);
+    EXPECT_EQ(seen.sysex.last(), damaged);
+
+    // A volume of its own from the instrument is kept, and the part is
+    // silenced again.
+    in.inject(volumeChange(1, 70));
+    EXPECT_EQ(seen.sysex.last(), volumeChange(1, 70));
+    EXPECT_EQ(device.mixPart(1).volume, 70);
+    EXPECT_EQ(out.sent, QList<QByteArray>{volumeChange(1, 0)});
+    out.sent.clear();
+
+    // A solo of part 3 silences parts 1 and 4 as well (part 4's volume is
+    // asked for first); part 2 stays muted.
+    out.responder = [&](const QByteArray& sent) {
+        if (sent == hexBytes("F0 43 30 7F 00 37 03 0D F7"))
+            in.inject(volumeChange(3, 40));
+    };
+    device.setPartSwitches(2, false, true);
+    EXPECT_EQ(out.sent, (QList<QByteArray>{volumeChange(0, 0), hexBytes("F0 43 30 7F 00 37 03 0D F7"), volumeChange(3, 0)}));
+    for (int p : {0, 1, 3})
+        EXPECT_TRUE(device.mixPart(p).silenced) << p;
+    EXPECT_FALSE(device.mixPart(2).silenced);
+    out.sent.clear();
+
+    // Every switch off: the silenced parts get their own volumes back.
+    device.cancelSoloMute();
+    EXPECT_EQ(out.sent, (QList<QByteArray>{volumeChange(0, 90), volumeChange(1, 70), volumeChange(3, 40)}));
+    for (int p = 0; p < 4; ++p)
+        EXPECT_FALSE(device.mixPart(p).silenced) << p;
+    device.removeClient(&seen);
+}

@@ -45,9 +45,22 @@ public:
         }
     }
 
+    // What reached the instrument since the last call, once everything
+    // queued has happened.
+    QList<QByteArray> wire()
+    {
+        settle();
+        QList<QByteArray> out = emulator.received.mid(m_seen);
+        m_seen = emulator.received.size();
+        return out;
+    }
+
     LoopbackBackend backend;
     MoEmulator emulator;
     std::unique_ptr<MidiInPort> emulatorIn;
     std::unique_ptr<MidiOutPort> emulatorOut;
     MidiPortManager ports;
+
+private:
+    qsizetype m_seen = 0;
 };
