@@ -776,12 +776,21 @@ bool Quorvel::ImportNativeFile_ES(const QString& path)
     LibraryDocView* doc = currentDocView();
     if (!doc || !m_device)
         return false;
+    const QString title = QStringLiteral("Import Native File");
+    const QString name = QFileInfo(path).fileName();
     ES_Document native;
+    if (!QFileInfo(path).isFile()) {
+        native.setErrorText(QStringLiteral("\"%1\" cannot be imported: the file does not exist.\n\n%2").arg(name, GetCompactPath(path, -1)));
+        native.docError(this, title);
+        return false;
+    }
     if (!native.loadFile(path)) {
-        // A foreign or damaged file: nothing of it goes into the library.
-        native.setErrorText(QStringLiteral("\"%1\" cannot be imported: it is not a bank file of the Motif ES or S90 ES.\n\n%2")
-                                .arg(QFileInfo(path).fileName(), native.errorText()));
-        native.docError(this);
+        // A foreign, damaged or unreadable file: nothing of it goes into the library.
+        const QString why = native.errorText();
+        native.setErrorText(why == QLatin1String("Unknown format")
+                ? QStringLiteral("\"%1\" cannot be imported: it is not a bank file of the Motif ES or S90 ES.\n\n%2").arg(name, why)
+                : QStringLiteral("\"%1\" cannot be imported.\n\n%2").arg(name, why));
+        native.docError(this, title);
         return false;
     }
     const QString model = native.model();

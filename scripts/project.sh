@@ -4,8 +4,9 @@
 #   scripts/project.sh run     install what is missing, build, start the librarian
 #   scripts/project.sh build   build only
 #   scripts/project.sh bench   build and run the benchmark programs
-#   scripts/project.sh install install what is missing
+#   scripts/project.sh sanitize build with AddressSanitizer and UBSan into build-sanitize, run every test
 #   scripts/project.sh fuzz [seconds]  build the fuzz harnesses (clang) and run each that long
+#   scripts/project.sh install install what is missing
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,6 +42,28 @@ install_deps() {
 build() {
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j "$jobs"
+}
+
+# Every test under AddressSanitizer (with LeakSanitizer) and
+# UndefinedBehaviorSanitizer, in a build folder of its own. Any report fails
+# the test that caused it. The suppressions file names the few reports that
+# come from third-party libraries, each with its reason.
+sanitize() {
+    local dir=${VELMORA_SANITIZE_DIR:-$root/build-sanitize}
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ "${launcher[@]}" \
+        -DCMAKE_CXX_FLAGS="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    # The build runs programs too (the manuals' pictures): the same rules.
+    local supp=$root/scripts/sanitizer-suppressions
+    export QT_QPA_PLATFORM=offscreen
+    export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1
+    export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
 # Builds the harnesses of tests/fuzz into their own folder and runs each for
@@ -102,9 +125,10 @@ run_tests() {
 
 case "${1:-}" in
     install) install_deps ;;
-    fuzz) fuzz "${@:2}" ;;
     build) build ;;
     test) install_deps; build; run_tests ;;
+    sanitize) install_deps; sanitize ;;
+    fuzz) fuzz "${@:2}" ;;
     run)
         install_deps; build
         if [ -x "$build/bin/Quorvel" ]; then
@@ -121,7 +145,7 @@ case "${1:-}" in
         done
         ;;
     *)
-        sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
         exit 2
         ;;
 esac

@@ -433,22 +433,6 @@ bool EditorWindow::isComplete(const BulkDump& dump) const
     return true;
 }
 
-bool EditorWindow::acceptsFile(const BulkDump& dump, QString& why) const
-{
-    if (!MidiEditorWindow::acceptsFile(dump, why))
-        return false;
-    const unsigned int code = m_traits.editBuffer;
-    if (dump.first()->address() != 0x0E0000 + code || dump.last()->address() != 0x0F0000 + code) {
-        why = VarArgs::format(QStringLiteral("The file holds no %s."), m_traits.patchKind);
-        return false;
-    }
-    if (!isComplete(dump)) {
-        why = VarArgs::format(QStringLiteral("The %s in the file is incomplete."), m_traits.patchKind);
-        return false;
-    }
-    return true;
-}
-
 int EditorWindow::pageOf(AbstractPanel* panel) const
 {
     const int i = panel ? m_tabs.indexOf(panel) : -1;

@@ -115,6 +115,8 @@ public:
     void onCommand(int id) override;
     void onMessage(int id, const QVariant& a, const QVariant& b) override;
     MidiPatchEdit* patchEdit() override;
+    int editBufferType() const override { return m_traits.patchType; }
+    QString patchKind() const override { return m_traits.patchKind; }
 
     // How a receive of the edit buffer ended.
     enum ReceiveResult {
@@ -225,8 +227,6 @@ protected:
     TabPanel m_tabs;
     std::array<ToolButton, 6> m_buttons;
 
-    // Editor files hold this editor's edit buffer, whole.
-    bool acceptsFile(const BulkDump& dump, QString& why) const override;
 
 private:
     // The commands every editor has, and its bank reading commands, under

@@ -508,34 +508,6 @@ void Cortaly::setFilePath(const QString& path)
     setWindowTitle(name.isEmpty() ? Application::title() : VarArgs::format(QStringLiteral("%s - [%s[*]]"), Application::title(), name));
 }
 
-bool Cortaly::acceptsFile(const BulkDump& dump, QString& why) const
-{
-    const Motif* m = motif();
-    if (dump.count() < 2 || !dump.first()->isHeader() || !dump.last()->isFooter() || dump.first()->address() != 0x0E0000 + EditBuffer ||
-        dump.last()->address() != 0x0F0000 + EditBuffer) {
-        why = QStringLiteral("The file holds no mix.");
-        return false;
-    }
-    if (!m)
-        return true;
-    const MixDump& init = m->mixInit();
-    QList<unsigned int> blocks;
-    for (int i = 0; i < init.count(); ++i)
-        blocks << init.at(i)->address();
-    // Only the blocks of a mix: a file must not reach the user memory.
-    for (int i = 1; i + 1 < dump.count(); ++i)
-        if (!dump.at(i)->isBulkDump() || !blocks.contains(dump.at(i)->address())) {
-            why = QStringLiteral("The file holds more than a mix.");
-            return false;
-        }
-    for (unsigned int a : blocks)
-        if (!dump.getSysex(a)) {
-            why = QStringLiteral("The mix in the file is incomplete.");
-            return false;
-        }
-    return true;
-}
-
 bool Cortaly::saveFile(const QString& path)
 {
     // Whether the file could be written, without touching one that exists.

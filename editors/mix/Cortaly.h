@@ -130,8 +130,6 @@ protected:
     void createToolBar() override;
     void layoutPanels() override;
     bool editorCommand(int id) override;
-    // A mix file holds a whole multi edit buffer and nothing else.
-    bool acceptsFile(const BulkDump& dump, QString& why) const override;
 
 private:
     Panel* page(int p) const { return m_tabs.panel(p); }

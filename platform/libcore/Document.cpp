@@ -78,7 +78,7 @@ void Document::setModified(bool modified)
     Q_EMIT modifiedChanged(modified);
 }
 
-void Document::docError(QWidget* parent) const
+void Document::docError(QWidget* parent, const QString& boxTitle) const
 {
-    error(parent, m_error.isEmpty() ? QStringLiteral("Unknown error") : m_error, title());
+    error(parent, m_error.isEmpty() ? QStringLiteral("Unknown error") : m_error, boxTitle.isEmpty() ? title() : boxTitle);
 }

@@ -46,8 +46,9 @@ public:
 
     QString errorText() const { return m_error; }
     void setErrorText(const QString& text) { m_error = text; }
-    // Shows the error text of the last failed load or store to the user.
-    void docError(QWidget* parent = nullptr) const;
+    // Shows the error text of the last failed load or store to the user,
+    // in a box with the title (the document's title when empty).
+    void docError(QWidget* parent = nullptr, const QString& boxTitle = QString()) const;
 
 Q_SIGNALS:
     void modifiedChanged(bool modified);

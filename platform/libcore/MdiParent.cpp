@@ -109,7 +109,7 @@ QMdiSubWindow* MdiParent::addView(MdiView* view, int kind)
         sub->setWindowIcon(QIcon(t->picture()));
     sub->installEventFilter(this);
     m_views << view;
-    connect(view, &QObject::destroyed, this, [this, view] { viewGone(view); });
+    connect(view, &QObject::destroyed, &m_viewEnds, [this, view] { viewGone(view); });
     view->show();
     sub->showMaximized();
     setCurrentView(view);

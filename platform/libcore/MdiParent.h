@@ -87,6 +87,10 @@ private:
     void fillWindowMenu(QMenu* menu);
 
     QMdiArea* m_area;
+    // The views' ends are heard through this member: it goes before the
+    // window's base classes delete the views left open, and with it every
+    // connection, so no view reaches a window that is partly gone.
+    QObject m_viewEnds;
     QList<DocTemplate> m_templates;
     QList<QPair<ints, QString>> m_multiTemplates;
     QPointer<MdiView> m_current;

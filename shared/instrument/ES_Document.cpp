@@ -97,20 +97,29 @@ bool ES_Document::loadDocument(Archive& ar)
         chunk->size = ar.readUINT();
     }
     // The id at the chunk decides its kind; the chunk keeps the catalog's.
+    QList<QPair<qint64, qint64>> ranges;
     for (qsizetype i = 0; i < m_chunks.size(); ++i)
-        if (isDataChunkId(fileIds.at(i)) && !readItems(ar, m_chunks.at(i), fileIds.at(i), fileSize))
+        if (isDataChunkId(fileIds.at(i)) && !readItems(ar, m_chunks.at(i), fileIds.at(i), fileSize, ranges))
             return false;
     if (!ar.ok())
         return fail(ar.errorString());
     return true;
 }
 
-bool ES_Document::readItems(Archive& ar, ES_Chunk* chunk, const QString& fileId, qint64 fileSize)
+bool ES_Document::readItems(Archive& ar, ES_Chunk* chunk, const QString& fileId, qint64 fileSize, QList<QPair<qint64, qint64>>& ranges)
 {
     // A data chunk without an entry chunk, or with an empty one, has no items.
     const qint64 count = countEntries(fileId);
     if (count <= 0)
         return true;
+
+    // The count is only as good as the entry chunk that gives it: its
+    // entries must be in the file.
+    const ES_Chunk* entries = getChunk(QLatin1Char('E') + fileId.mid(1));
+    if (qint64(entries->offset) + qint64(entries->size) > fileSize)
+        return fail(QStringLiteral("the entry chunk of \"%1\" lists %2 patches, more than the file holds").arg(chunk->id).arg(count));
+    if (count > MaxItems)
+        return fail(QStringLiteral("chunk \"%1\" lists %2 patches, a bank file holds at most %3").arg(chunk->id).arg(count).arg(MaxItems));
 
     const qint64 offset = chunk->offset;
     if (offset + DataHeaderSize + 4 > fileSize)
@@ -126,10 +135,24 @@ bool ES_Document::readItems(Archive& ar, ES_Chunk* chunk, const QString& fileId,
     if (itemSize <= 0)
         return fail(QStringLiteral("chunk \"%1\" is too small for its %2 entries").arg(chunk->id).arg(count));
 
-    // Both bounds above keep every item inside the file, so the count and
-    // the bytes read are bounded by the file's size.
+    // Each stored patch is in the file once: items that share their bytes
+    // with another chunk's (several catalog slots naming one chunk) are
+    // no bank file's.
+    const qint64 first = offset + itemStart, end = first + count * itemSize;
+    qint64 total = end - first;
+    for (const auto& [from, to] : std::as_const(ranges)) {
+        if (first < to && from < end)
+            return fail(QStringLiteral("chunk \"%1\" shares its items with another chunk").arg(chunk->id));
+        total += to - from;
+    }
+    if (total > MaxItemBytes)
+        return fail(QStringLiteral("its items add up to more patch data than a bank file holds"));
+    ranges.append({first, end});
+
+    // The bounds above keep every item inside the file and the total
+    // bounded, so the count and the bytes read are too.
     for (qint64 i = 0; i < count; ++i) {
-        ar.seek(offset + itemStart + i * itemSize);
+        ar.seek(first + i * itemSize);
         const QByteArray bytes = ar.readBytes(itemSize);
         if (bytes.size() != itemSize)
             return fail(QStringLiteral("an item of chunk \"%1\" is cut short").arg(chunk->id));

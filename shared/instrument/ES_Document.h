@@ -4,6 +4,8 @@
 #include "Containers.h"
 #include "Document.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // One chunk of an ES bank file. A data chunk is split into its items, one
@@ -32,7 +34,9 @@ struct ES_Chunk
 //
 // The file is untrusted: every offset, size and count is checked against
 // the file before anything is read or allocated, and a file that points
-// outside itself is refused with an error text instead of being read.
+// outside itself, whose counts disagree with its size, that names one part
+// of itself twice or holds more patches than a bank file can is refused
+// whole with an error text instead of being read.
 class ES_Document : public Document
 {
     Q_OBJECT
@@ -67,10 +71,18 @@ public:
     // Bytes of a data chunk before its item start field, and of an entry.
     static constexpr int DataHeaderSize = 40;
     static constexpr int EntrySize = 32;
+    // Most items of one data chunk: four full banks of 128 patches, more
+    // than the user memory of an ES instrument holds of one kind.
+    static constexpr int MaxItems = 4 * 128;
+    // Most item bytes read from one file, all chunks together: many times
+    // the patch data of a whole user memory. Waveforms are never read.
+    static constexpr qint64 MaxItemBytes = 32 * 1024 * 1024;
 
 private:
     bool fail(const QString& reason);
-    bool readItems(Archive& ar, ES_Chunk* chunk, const QString& fileId, qint64 fileSize);
+    // A data chunk's items; ranges holds the parts of the file the items
+    // read so far came from.
+    bool readItems(Archive& ar, ES_Chunk* chunk, const QString& fileId, qint64 fileSize, QList<QPair<qint64, qint64>>& ranges);
 
     QString m_header1;
     QString m_header2;

@@ -162,6 +162,21 @@ PatchDump* Motif::createPatchDump(int type)
     }
 }
 
+bool Motif::editBufferFrame(int type, BulkDump& frame)
+{
+    frame.clear();
+    const int code = getEditBuffer(type);
+    if (code < 0)
+        return false;
+    auto* header = new MotifSysex;
+    header->prepareBulkHeader(unsigned(code));
+    frame.append(header);
+    auto* footer = new MotifSysex;
+    footer->prepareBulkFooter(unsigned(code));
+    frame.append(footer);
+    return true;
+}
+
 Sysex* Motif::createSysex()
 {
     return new MotifSysex;

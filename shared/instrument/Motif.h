@@ -45,6 +45,8 @@ public:
     QString bankNumber(unsigned short bank) override;
     int getEditBuffer(int type) const;
     PatchDump* createPatchDump(int type) override;
+    // Header and footer at 0x0E0000 and 0x0F0000 plus the edit buffer's code.
+    bool editBufferFrame(int type, BulkDump& frame) override;
     Sysex* createSysex() override;
     unsigned int getIndexedAddress(unsigned int address, int index) override { return address + 2 * unsigned(index); }
     // Bank code of a bank value, or -1 when the bank map lacks it.

@@ -4,8 +4,11 @@
 #include "LibrarianFixture.h"
 #include "TypePatchGroup.h"
 
+#include "ES_Document.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 namespace {
 
@@ -315,6 +318,14 @@ TEST_F(LibrarianImport, AForeignOrDamagedFileIsRefusedAndImportsNothing)
     QByteArray cut = bytes.left(bytes.size() - 100);
     QByteArray outside = bytes;
     put32(outside, 128 + 8 + 4, quint32(bytes.size() + 10)); // the data chunk lies past the end
+    // The entry chunk (slot 0) claims an entry for each byte of the voices.
+    QByteArray counts = bytes;
+    const quint32 entryAt = quint32(qFromBigEndian<quint32>(counts.constData() + 128 + 4));
+    put32(counts, entryAt + 4, quint32(32 + 32 * 3 * itemSize(0, QStringLiteral("Motif ES"))));
+    // Every free catalog slot names the voices once more.
+    QByteArray repeated = bytes;
+    for (int slot = 2; slot < 48; ++slot)
+        repeated.replace(128 + 8 * slot, 8, bytes.mid(128 + 8, 8));
     const struct {
         const char* name;
         QByteArray bytes;
@@ -324,6 +335,8 @@ TEST_F(LibrarianImport, AForeignOrDamagedFileIsRefusedAndImportsNothing)
         {"empty.w7a", QByteArray(), "Unknown format"},
         {"cut.w7a", cut, "damaged"},
         {"outside.w7a", outside, "damaged"},
+        {"counts.w7a", counts, "more than the file holds"},
+        {"repeated.w7a", repeated, "shares its items"},
     };
 
     start();
@@ -338,6 +351,7 @@ TEST_F(LibrarianImport, AForeignOrDamagedFileIsRefusedAndImportsNothing)
         run(Quorvel::CmdImportNative);
         const ModalQuestion* told = script.last(ModalKind::Error);
         ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->title, QStringLiteral("Import Native File"));
         EXPECT_TRUE(told->text.contains(QString::fromLatin1(c.name))) << told->text.toStdString();
         EXPECT_TRUE(told->text.contains(QString::fromLatin1(c.says))) << told->text.toStdString();
         EXPECT_EQ(library()->saveContent(), before);
@@ -345,12 +359,50 @@ TEST_F(LibrarianImport, AForeignOrDamagedFileIsRefusedAndImportsNothing)
         EXPECT_FALSE(doc()->isModified());
         EXPECT_FALSE(doc()->canUndo());
     }
-    // A missing file is refused the same way.
+    // A missing file says so, and does not blame the file's format.
     ModalScript script;
     script.then(ModalAnswer(files.filePath(QStringLiteral("gone.w7a"))));
     run(Quorvel::CmdImportNative);
-    EXPECT_NE(script.last(ModalKind::Error), nullptr);
+    const ModalQuestion* told = script.last(ModalKind::Error);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->title, QStringLiteral("Import Native File"));
+    EXPECT_TRUE(told->text.contains(QStringLiteral("\"gone.w7a\" cannot be imported: the file does not exist."))) << told->text.toStdString();
+    EXPECT_FALSE(told->text.contains(QStringLiteral("not a bank file"))) << told->text.toStdString();
     EXPECT_EQ(library()->saveContent(), before);
+    EXPECT_FALSE(doc()->isModified());
+}
+
+TEST_F(LibrarianImport, AVoiceLibraryTakesNoMorePatchesThanABankFileHolds)
+{
+    start();
+    run(Quorvel::CmdNewVoiceLibrary);
+    const int size = itemSize(0, QStringLiteral("Motif ES"));
+    // A bank file's worth of voices comes in whole; one voice more and
+    // the file is refused, with nothing of it imported.
+    NativeFile full;
+    full.add("DNVC", items("Voice", ES_Document::MaxItems, size));
+    NativeFile over;
+    over.add("DDVC", items("Kit", 2, 20));
+    over.add("DNVC", items("Voice", ES_Document::MaxItems + 1, size));
+
+    ModalScript script;
+    script.then(ModalAnswer(QStringList{write(QStringLiteral("full.w7v"), full)}));
+    run(Quorvel::CmdImportNative);
+    EXPECT_EQ(script.count(ModalKind::Error), 0);
+    ASSERT_EQ(library()->getTypePatchGroup(0)->count(), ES_Document::MaxItems);
+    const QByteArray before = library()->saveContent();
+
+    script.then(ModalAnswer(QStringList{write(QStringLiteral("over.w7v"), over)}));
+    run(Quorvel::CmdImportNative);
+    const ModalQuestion* told = script.last(ModalKind::Error);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->title, QStringLiteral("Import Native File"));
+    EXPECT_TRUE(told->text.contains(QStringLiteral("over.w7v"))) << told->text.toStdString();
+    EXPECT_TRUE(told->text.contains(QStringLiteral("at most %1").arg(ES_Document::MaxItems))) << told->text.toStdString();
+    EXPECT_EQ(library()->getTypePatchGroup(0)->count(), ES_Document::MaxItems);
+    EXPECT_EQ(library()->getTypePatchGroup(1)->count(), 0);
+    EXPECT_EQ(library()->saveContent(), before);
+    EXPECT_EQ(doc()->filePath(), QStringLiteral("full"));
 }
 
 TEST_F(LibrarianImport, AChunkTheFileLacksImportsNothingAndTheOthersStillCome)

@@ -326,6 +326,18 @@ TEST_F(LibrarianTest, OpeningDamagedLibrariesReportsAndOpensNothing)
     QByteArray flipped = bytes;
     flipped[flipped.size() / 3] = char(flipped.at(flipped.size() / 3) ^ 0x40);
     damaged << flipped << QByteArray("NOT A LIBRARY AT ALL") << QByteArray(4096, '\xFF');
+    // Whole, but a voice in it would also have the instrument store: what
+    // a library holds goes to the instrument on Transmit and Edit.
+    MoAll_Library crafted(&motif);
+    PatchDump* storing = voice(QStringLiteral("Storing"));
+    storing->append(new MotifSysex(MotifSysex::fromBytes(hexBytes("F0 43 00 7F 00 00 00 11 00 00 6F F7"))));
+    crafted.getBankPatchGroup(USER1)->setPatchDump(0, storing);
+    const QString craftedPath = profile.filePath(QStringLiteral("crafted.all"));
+    ASSERT_TRUE(crafted.storeFile(craftedPath));
+    QFile c(craftedPath);
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    damaged << c.readAll();
+    c.close();
 
     start();
     const int before = int(window->views().size());

@@ -115,11 +115,9 @@ void MidiEditorWindow::MidiReceive()
 
 bool MidiEditorWindow::acceptsFile(const BulkDump& dump, QString& why) const
 {
-    if (dump.count() < 2 || !dump.first()->isHeader() || !dump.last()->isFooter()) {
-        why = QStringLiteral("The file holds no patch of the instrument.");
-        return false;
-    }
-    return true;
+    const BlockLayout::Result result = m_device ? m_device->checkEditBufferTransfer(dump, editBufferType()) : BlockLayout::NotFramed;
+    why = BlockLayout::describe(result, patchKind());
+    return result == BlockLayout::Fits;
 }
 
 void MidiEditorWindow::openFile(const QString& path)

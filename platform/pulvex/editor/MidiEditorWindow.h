@@ -119,9 +119,16 @@ public:
     ColorManager* panelColors() const override { return const_cast<ColorManager*>(&m_colors); }
     void fillPanel(Panel* panel) override;
 
+    // The patch type of the edit buffer the editor edits, -1 for none, and
+    // its name in messages ("voice").
+    virtual int editBufferType() const { return -1; }
+    virtual QString patchKind() const { return QStringLiteral("patch"); }
+
 protected:
-    // Whether an editor file's messages fit this editor. The framework
-    // accepts any edit-buffer transfer (a bulk header first, a footer last).
+    // Whether an editor file's messages may go to the instrument: exactly
+    // one patch of the editor's type for its edit buffer (the header, each
+    // block once, the footer, nothing else; MidiDevice::checkEditBufferTransfer).
+    // why tells the user what is wrong.
     virtual bool acceptsFile(const BulkDump& dump, QString& why) const;
     void addPanel(AbstractPanel* panel) { m_panels.append(panel); }
 

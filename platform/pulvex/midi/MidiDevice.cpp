@@ -550,6 +550,27 @@ bool MidiDevice::syncPatchRequest(Patch, BulkDump& dump, bool)
     return false;
 }
 
+const BlockLayout& MidiDevice::blockLayout(int type)
+{
+    // The initial patches never change: one layout a type, made when first asked for.
+    std::shared_ptr<BlockLayout>& layout = m_layouts[type];
+    if (!layout) {
+        std::unique_ptr<PatchDump> initial(createPatchDump(type));
+        layout = std::make_shared<BlockLayout>();
+        if (initial && initial->init())
+            *layout = BlockLayout(*initial);
+    }
+    return *layout;
+}
+
+BlockLayout::Result MidiDevice::checkEditBufferTransfer(const BulkDump& transfer, int type)
+{
+    BulkDump frame;
+    if (!editBufferFrame(type, frame) || frame.count() != 2)
+        return BlockLayout::NotFramed;
+    return blockLayout(type).checkTransfer(transfer, *frame.first(), *frame.last());
+}
+
 bool MidiDevice::syncEditBufferRequest(int, BulkDump& dump, int)
 {
     dump.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BankSet.h"
+#include "BlockLayout.h"
 #include "DeviceTable.h"
 #include "MidiClient.h"
 #include "MidiMessage.h"
@@ -222,6 +223,17 @@ public:
     virtual int bankType(unsigned short bank) { (void)bank; return -1; }
     virtual QString bankTypeName(int type) { (void)type; return QString(); }
     virtual PatchDump* createPatchDump(int type) { (void)type; return nullptr; }
+    // The bulk header and footer around a transfer to the edit buffer of
+    // a patch type, as two messages. False, the dump empty, when the
+    // device has no edit buffer of the type.
+    virtual bool editBufferFrame(int type, BulkDump& frame) { (void)type; (void)frame; return false; }
+    // The blocks of a patch of the type, as its initial patch has them;
+    // empty when the device makes no patches of the type.
+    const BlockLayout& blockLayout(int type);
+    // Whether a transfer (an editor file) loads exactly one patch of the
+    // type into its edit buffer: the frame's header, each of the type's
+    // blocks once, the frame's footer, and nothing else.
+    BlockLayout::Result checkEditBufferTransfer(const BulkDump& transfer, int type);
     virtual unsigned int getIndexedAddress(unsigned int address, int index) { return address + unsigned(index); }
     // The parameter of a mix part's volume; none for a model without a mix.
     virtual MidiParam partVolumeParam(int part) const { (void)part; return MidiParam(); }
@@ -268,6 +280,7 @@ protected:
 private:
     void deliverSysex(Sysex* message, MidiSource source);
 
+    QMap<int, std::shared_ptr<BlockLayout>> m_layouts;
     QMap<QString, std::shared_ptr<DeviceTable>> m_tables;
     QMap<QString, std::shared_ptr<DeviceTable>> m_emptyTables;
     QDomDocument m_xml;

@@ -65,9 +65,19 @@ void PatchDump::setName(const QString& name)
 
 bool PatchDump::fromArchive(Archive& ar, MidiDevice* device, const QString& name)
 {
-    const bool ok = BulkDump::fromArchive(ar, device);
+    if (!BulkDump::fromArchive(ar, device)) {
+        m_name = name;
+        return false;
+    }
     m_name = name;
-    return ok;
+    // What a document holds may be sent to the instrument (transmit, the
+    // editors' hand-off file): only the type's own blocks, each once.
+    if (device && !isEmpty() && device->blockLayout(type()).checkPatch(*this, false) != BlockLayout::Fits) {
+        m_error = QStringLiteral("The patch \"%1\" holds messages that are no blocks of its kind").arg(name.trimmed());
+        clear();
+        return false;
+    }
+    return true;
 }
 
 bool PatchDump::copyDump(const BulkDump* source, MidiDevice* device)

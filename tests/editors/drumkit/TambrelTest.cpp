@@ -5,6 +5,7 @@
 #include "MotifMessages.h"
 #include "BulkDump.h"
 #include "DeviceTable.h"
+#include "EditorFileCases.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiCheckBox.h"
@@ -909,6 +910,15 @@ TEST_F(TambrelTest, OpenRefusesFilesOfOtherEditBuffers)
     EXPECT_TRUE(wire().isEmpty());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains(QStringLiteral("no drum kit"))) << errors.first().toStdString();
+}
+
+TEST_F(TambrelTest, AKitFileThatHoldsMoreThanTheKitIsRefusedAndSendsNothing)
+{
+    const unsigned int userKit = unsigned(motif.bankCode(0x3F28));
+    const QList<QByteArray> slot = mo.slot(userKit);
+    expectEveryFileRefused(hostileEditorFiles(0x2F00, mo.slot(0x2F00), userKit, QStringLiteral("drum kit")), QStringLiteral("crafted.drm"),
+        QStringLiteral("Cannot open \"crafted.drm\": "), [this](const QString& path) { window->openFile(path); }, [this] { return wire(); });
+    EXPECT_EQ(mo.slot(userKit), slot);
 }
 
 // --- Insertion-effect names ---------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "BankMenu.h"
 #include "BankSelectDlg.h"
 #include "BulkDump.h"
+#include "EditorFileCases.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiCheckBox.h"
@@ -813,6 +814,15 @@ TEST_F(RegaltTest, OpenRefusesFilesThatHoldNoMaster)
     run(Regalt::OpenFromFile);
     EXPECT_EQ(questions.asked.size(), 1);
     EXPECT_TRUE(wire().isEmpty());
+}
+
+TEST_F(RegaltTest, AMasterFileThatHoldsMoreThanTheMasterIsRefusedAndSendsNothing)
+{
+    const unsigned int slot = unsigned(motif.bankCode(0x7F7F));
+    const QList<QByteArray> before = mo.slot(slot);
+    expectEveryFileRefused(hostileEditorFiles(EditBuffer, mo.slot(EditBuffer), slot, QStringLiteral("master")), QStringLiteral("crafted.mst"),
+        QStringLiteral("Cannot open \"crafted.mst\": "), [this](const QString& path) { window->openFile(path); }, [this] { return wire(); });
+    EXPECT_EQ(mo.slot(slot), before);
 }
 
 // --- Banks ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "BulkDump.h"
 #include "MotifMessages.h"
 #include "Cortaly.h"
+#include "EditorFileCases.h"
 #include "EmulatorRig.h"
 #include "Application.h"
 #include "ColorManager.h"
@@ -832,6 +833,34 @@ TEST_F(CortalyTest, DamagedFilesAreRefusedWithAMessageAndNothingIsSent)
     EXPECT_EQ(asked.at(0).kind, ModalKind::Error);
     EXPECT_TRUE(asked.at(0).text.startsWith(QStringLiteral("Cannot open file\n\n") + GetCompactPath(path("Sound.all"), -1)));
     EXPECT_EQ(window->userVoiceLibrary().nonEmptyPatchesCount(), 0);
+
+    // A companion library whole as a file, whose user voice would also
+    // have the instrument store: the mix goes, no voice does.
+    MoAll_Library crafted(&motif);
+    PatchDump* storing = motif.createPatchDump(Motif::NormalVoice);
+    storing->init();
+    storing->append(new MotifSysex(MotifSysex::fromBytes(hexBytes("F0 43 00 7F 00 00 00 11 00 00 6F F7"))));
+    crafted.getBankPatchGroup(0x3F08)->setPatchDump(4, storing);
+    ASSERT_TRUE(crafted.storeFile(path("Sound.all")));
+    asked.clear();
+    window->openFile(file);
+    EXPECT_EQ(wire(), concat({framed(0x5F00, mix()), receiveTraffic()}));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).kind, ModalKind::Error);
+    EXPECT_TRUE(asked.at(0).text.contains(QStringLiteral("no blocks of its kind"))) << asked.at(0).text.toStdString();
+    EXPECT_EQ(window->userVoiceLibrary().nonEmptyPatchesCount(), 0);
+}
+
+TEST_F(CortalyTest, AMixFileThatHoldsMoreThanTheMixIsRefusedAndSendsNothing)
+{
+    trigger(Cortaly::Refresh);
+    wire();
+    const unsigned int user1 = unsigned(motif.bankCode(0x3F08));
+    const QList<QByteArray> slot = mo.slot(user1);
+    expectEveryFileRefused(hostileEditorFiles(0x5F00, mix(), user1, QStringLiteral("mix")), QStringLiteral("crafted.mix"),
+        QStringLiteral("Cannot open file\n\n"), [this](const QString& file) { window->openFile(file); }, [this] { return wire(); });
+    EXPECT_EQ(mo.slot(user1), slot);
+    EXPECT_TRUE(window->filePath().isEmpty());
 }
 
 TEST_F(CortalyTest, ASaveTheInstrumentDoesNotAnswerWritesNothing)

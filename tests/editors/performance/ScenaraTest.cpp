@@ -4,6 +4,7 @@
 #include "BankMenu.h"
 #include "MotifMessages.h"
 #include "BulkDump.h"
+#include "EditorFileCases.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiCheckBox.h"
@@ -673,6 +674,15 @@ TEST_F(ScenaraTest, SaveAndOpenAPerformanceFile)
     window->onCommand(Scenara::OpenFromFile);
     EXPECT_TRUE(wire().isEmpty());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ScenaraTest, APerformanceFileThatHoldsMoreThanThePerformanceIsRefusedAndSendsNothing)
+{
+    const unsigned int perf1 = unsigned(motif.bankCode(0x3F40));
+    const QList<QByteArray> slot = mo.slot(perf1);
+    expectEveryFileRefused(hostileEditorFiles(0x4F00, mo.slot(0x4F00), perf1, QStringLiteral("performance")), QStringLiteral("crafted.prf"),
+        QStringLiteral("Cannot open \"crafted.prf\": "), [this](const QString& path) { window->openFile(path); }, [this] { return wire(); });
+    EXPECT_EQ(mo.slot(perf1), slot);
 }
 
 // --- Voice copier --------------------------------------------------------------------------

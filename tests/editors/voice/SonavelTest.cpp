@@ -6,6 +6,7 @@
 #include "MotifMessages.h"
 #include "BulkDump.h"
 #include "DeviceTable.h"
+#include "EditorFileCases.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiButton.h"
@@ -553,6 +554,15 @@ TEST_F(SonavelTest, ADamagedVoiceFileIsRefusedWithAMessageAndSendsNothing)
         EXPECT_EQ(asked.at(1).kind, ModalKind::Error);
         EXPECT_TRUE(asked.at(1).text.startsWith(QStringLiteral("Cannot open \"") + QFileInfo(path).fileName())) << asked.at(1).text.toStdString();
     }
+}
+
+TEST_F(SonavelTest, AVoiceFileThatHoldsMoreThanTheVoiceIsRefusedAndSendsNothing)
+{
+    const unsigned int user1 = unsigned(motif.bankCode(0x3F08));
+    const QList<QByteArray> slot = mo.slot(user1);
+    expectEveryFileRefused(hostileEditorFiles(0x0F00, editBuffer(), user1, QStringLiteral("voice")), QStringLiteral("crafted.voi"),
+        QStringLiteral("Cannot open \"crafted.voi\": "), [this](const QString& path) { window->openFile(path); }, [this] { return wire(); });
+    EXPECT_EQ(mo.slot(user1), slot);
 }
 
 // --- Control sets, context menu, menus -------------------------------------------

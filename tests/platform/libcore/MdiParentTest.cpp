@@ -84,6 +84,30 @@ public:
     QList<MdiView*> changes;
 };
 
+// Views that note, as each goes, how many still listen for its end: a
+// window torn down with views open must have stopped listening, it is no
+// whole window any more when they go.
+class ListenedView : public TextView
+{
+public:
+    explicit ListenedView(QList<int>* atEnd) : m_atEnd(atEnd) {}
+    ~ListenedView() override { m_atEnd->append(listeners()); }
+    int listeners() const { return receivers(SIGNAL(destroyed(QObject*))); }
+
+private:
+    QList<int>* m_atEnd;
+};
+
+class ListeningWindow : public TextWindow
+{
+public:
+    explicit ListeningWindow(QList<int>* atEnd) : m_atEnd(atEnd) {}
+    MdiView* createView(int kind) override { return kind == 0 ? new ListenedView(m_atEnd) : nullptr; }
+
+private:
+    QList<int>* m_atEnd;
+};
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -351,4 +375,29 @@ TEST_F(MdiFixture, WindowMenuListsTheViewsAndSwitchesBetweenThem)
     entries[0]->trigger();
     EXPECT_EQ(window.currentView(), first);
     EXPECT_EQ(window.changes.last(), first);
+}
+
+TEST(MdiParentTeardown, ViewsThatGoWithTheWindowTellItNothing)
+{
+    QList<int> atEnd;
+    int listening = 0;
+    {
+        ListeningWindow window(&atEnd);
+        window.show();
+        auto* first = static_cast<ListenedView*>(window.newFile(0));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(window.newFile(0), nullptr);
+        listening = first->listeners();
+        ASSERT_GT(listening, 0);
+        // A view closed while the window stands is heard going.
+        MdiView* closing = window.newFile(0);
+        ASSERT_NE(closing, nullptr);
+        closing->subWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(atEnd, QList<int>{listening});
+        EXPECT_EQ(window.views().size(), 2);
+        atEnd.clear();
+    }
+    // The window stopped listening before its views went with it.
+    EXPECT_EQ(atEnd, (QList<int>{listening - 1, listening - 1}));
 }

@@ -264,7 +264,8 @@ TEST(ES_Document, ItemCountFollowsTheEntryChunkSize)
     for (const Case& c : cases) {
         ChunkDesc e = entries("ENVC", 0);
         e.sizeField = c.entrySize;
-        const BankFile f = makeBankFile({data("DNVC", 2, 8, 1), e});
+        // Bytes after the entry chunk, so that the file holds what its size says.
+        const BankFile f = makeBankFile({data("DNVC", 2, 8, 1), e, plain("SPAR", 100)});
         ES_Document doc;
         ASSERT_TRUE(load(doc, f.bytes)) << c.entrySize << doc.errorText().toStdString();
         EXPECT_EQ(doc.countEntries(QStringLiteral("DNVC")), c.expected) << c.entrySize;
@@ -380,6 +381,17 @@ TEST(ES_Document, DamagedFieldsAreRefused)
         {"chunk offset huge", [&](QByteArray& b) { put32(b, BankFile::slotAt(2) + 4, 0xFFFFFFFFu); }, false, "outside"},
         {"huge entry count", [&](QByteArray& b) { put32(b, envc + 4, 0xFFFFFFFFu); }, false, "DNVC"},
         {"more entries than bytes", [&](QByteArray& b) { put32(b, envc + 4, quint32(32 + 32 * 25)); }, false, "DNVC"},
+        {"entry chunk past the end", [&](QByteArray& b) { put32(b, envc + 4, quint32(length - envc + 32)); }, false, "more than the file holds"},
+        {"every slot names the patches", [&](QByteArray& b) {
+             for (int slot = 2; slot < 48; ++slot) {
+                 b.replace(BankFile::slotAt(slot), 4, "DNVC");
+                 put32(b, BankFile::slotAt(slot) + 4, quint32(dnvc));
+             }
+         }, false, "shares its items"},
+        {"two slots name the patches", [&](QByteArray& b) {
+             b.replace(BankFile::slotAt(2), 4, "DXVC");
+             put32(b, BankFile::slotAt(2) + 4, quint32(dnvc));
+         }, false, "shares its items"},
         {"item start beyond size", [&](QByteArray& b) { put32(b, dnvc + 40, quint32(dnvcSize + 1)); }, false, "beyond"},
         {"item start huge", [&](QByteArray& b) { put32(b, dnvc + 40, 0xFFFFFFF0u); }, false, "beyond"},
         {"item start at size", [&](QByteArray& b) { put32(b, dnvc + 40, quint32(dnvcSize)); }, false, "DNVC"},
@@ -413,4 +425,46 @@ TEST(ES_Document, DamagedFieldsAreRefused)
     EXPECT_TRUE(doc.getChunk(QStringLiteral("DNVC"))->items.isEmpty());
     ASSERT_TRUE(load(doc, f.bytes));
     EXPECT_EQ(doc.getChunk(QStringLiteral("DNVC"))->items.size(), 3);
+}
+
+TEST(ES_Document, PatchCountsAreBoundedByWhatABankFileHolds)
+{
+    // Four full banks load; one patch more is refused, however well the
+    // counts agree with the file.
+    for (int n : {ES_Document::MaxItems, ES_Document::MaxItems + 1}) {
+        const BankFile f = makeBankFile({entries("ENVC", n), data("DNVC", n, 2)});
+        ES_Document doc;
+        const bool ok = load(doc, f.bytes);
+        EXPECT_EQ(ok, n <= ES_Document::MaxItems) << n << ": " << doc.errorText().toStdString();
+        if (ok) {
+            EXPECT_EQ(doc.getChunk(QStringLiteral("DNVC"))->items.size(), n);
+        } else {
+            EXPECT_TRUE(doc.errorText().contains(QStringLiteral("at most %1").arg(ES_Document::MaxItems))) << doc.errorText().toStdString();
+            expectEmpty(doc);
+        }
+    }
+
+    // A small file whose entry chunk claims an entry for every byte of a
+    // data chunk, in every catalog slot: once a few hundred thousand
+    // one-byte patches. Refused, and nothing of it is kept.
+    {
+        BankFile f = makeBankFile({entries("ENVC", 4), data("DNVC", 4, 50000)});
+        put32(f.bytes, f.chunkAt.at(0) + 4, quint32(32 + 32 * 200000));
+        ES_Document doc;
+        EXPECT_FALSE(load(doc, f.bytes));
+        EXPECT_TRUE(doc.errorText().contains(QStringLiteral("more than the file holds"))) << doc.errorText().toStdString();
+        expectEmpty(doc);
+    }
+
+    // More patch data than a bank file holds, spread over several chunks
+    // that each hold an allowed number of patches.
+    {
+        const int itemSize = int(ES_Document::MaxItemBytes / ES_Document::MaxItems / 2) + 1;
+        const BankFile f = makeBankFile({entries("ENVC", ES_Document::MaxItems), data("DNVC", ES_Document::MaxItems, itemSize),
+            entries("EPFM", ES_Document::MaxItems), data("DPFM", ES_Document::MaxItems, itemSize)});
+        ES_Document doc;
+        EXPECT_FALSE(load(doc, f.bytes));
+        EXPECT_TRUE(doc.errorText().contains(QStringLiteral("more patch data"))) << doc.errorText().toStdString();
+        expectEmpty(doc);
+    }
 }

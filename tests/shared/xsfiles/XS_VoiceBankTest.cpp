@@ -191,10 +191,11 @@ TEST(XS_Voices, BanksOwnTheirVoices)
         // A bank alone deletes its voices too.
         auto* bank = new XS_VoiceBank(0x3F0A);
         auto* loose = new TracedVoice(0x3F0A00, &deleted);
-        made.insert(loose->tag());
+        const int looseTag = loose->tag(); // the voice goes with the bank
+        made.insert(looseTag);
         bank->append(loose);
         delete bank;
-        EXPECT_EQ(deleted.count(loose->tag()), 1u);
+        EXPECT_EQ(deleted.count(looseTag), 1u);
     }
     EXPECT_EQ(deleted, made);
 }

@@ -88,6 +88,30 @@ public:
         return d;
     }
 
+    // Voices that carry more than a voice's blocks, as a crafted file or
+    // another program's clipboard could hand them over.
+    struct CraftedPatch {
+        const char* what;
+        std::function<void(PatchDump*)> craft;
+    };
+    static QList<CraftedPatch> craftedVoices()
+    {
+        auto message = [](const QByteArray& bytes) { return new MotifSysex(MotifSysex::fromBytes(bytes)); };
+        return {
+            {"a store command", [=](PatchDump* d) { d->append(message(hexBytes("F0 43 00 7F 00 00 00 11 00 00 6F F7"))); }},
+            {"a user slot's header", [=](PatchDump* d) { d->insert(0, message(hexBytes("F0 43 00 7F 00 00 00 0E 08 00 6A F7"))); }},
+            {"a parameter change", [=](PatchDump* d) { d->append(message(hexBytes("F0 43 10 7F 00 0A 00 01 00 F7"))); }},
+            {"a drum kit's block", [=](PatchDump* d) { d->append(message(hexBytes("F0 43 00 7F 00 00 01 46 00 00 05 34 F7"))); }},
+            {"a block twice", [=](PatchDump* d) { d->append(message(d->at(0)->bytes())); }},
+            {"a block of another size", [=](PatchDump* d) {
+                 MotifSysex longer = MotifSysex::fromBytes(d->at(0)->bytes());
+                 longer.prepareBulkDump(longer.address(), longer.dataToString() + QStringLiteral(" 00"));
+                 d->removeAt(0);
+                 d->append(new MotifSysex(longer));
+             }},
+        };
+    }
+
     static Patch partVoice(const PatchDump* performance)
     {
         const Sysex* block = performance->getSysex(0x310000);

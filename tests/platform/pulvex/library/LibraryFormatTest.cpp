@@ -166,6 +166,42 @@ TEST_F(LibraryFormatTest, DamagedFilesNeverOpen)
     EXPECT_EQ(keep->saveContent(), before);
 }
 
+TEST_F(LibraryFormatTest, APatchThatHoldsMoreThanItsBlocksNeverOpens)
+{
+    // Each library is written as the program writes any; what it holds
+    // could only come from a crafted file.
+    for (const CraftedPatch& c : craftedVoices()) {
+        SCOPED_TRACE(c.what);
+        for (bool typeGroup : {false, true}) {
+            auto lib = typeGroup ? voiceLibrary() : filledVantorel();
+            PatchDump* crafted = voice("Crafted");
+            c.craft(crafted);
+            if (typeGroup)
+                lib->getTypePatchGroup(0)->addPatchDump(crafted);
+            else
+                lib->getBankPatchGroup(0x3F09)->setPatchDump(3, crafted);
+            const QString path = file(typeGroup ? "crafted.vlib" : "crafted.all");
+            ASSERT_TRUE(lib->storeFile(path)) << lib->errorText().toStdString();
+
+            auto target = typeGroup ? voiceLibrary() : vantorel();
+            EXPECT_FALSE(target->loadFile(path));
+            EXPECT_TRUE(target->errorText().contains(QStringLiteral("\"Crafted\""))) << target->errorText().toStdString();
+            EXPECT_EQ(target->nonEmptyPatchesCount(), 0);
+            EXPECT_TRUE(target->path().isEmpty());
+        }
+    }
+
+    // A voice that lacks blocks holds nothing but its own: it opens.
+    auto lib = vantorel();
+    PatchDump* partial = voice("Partial");
+    partial->removeAt(partial->count() - 1);
+    lib->getBankPatchGroup(0x3F08)->setPatchDump(0, partial);
+    ASSERT_TRUE(lib->storeFile(file("partial.all")));
+    auto target = vantorel();
+    EXPECT_TRUE(target->loadFile(file("partial.all"))) << target->errorText().toStdString();
+    EXPECT_EQ(target->getPatchDump(Patch(0x3F08, 0))->count(), motif.voiceInit().count() - 1);
+}
+
 TEST_F(LibraryFormatTest, HugeCountsAreRefusedBeforeAllocating)
 {
     auto payload = [](auto body) {

@@ -216,7 +216,8 @@ TEST_F(LibraryViewTest, DragAndDropMovesWithinAndCopiesBetweenLibraries)
         std::unique_ptr<QMimeData> probe(listA->mimeDataForRows({0}));
         ASSERT_NE(probe, nullptr);
     }
-    dropOn(listA, listA->mimeDataForRows({0}), 10);
+    std::unique_ptr<QMimeData> moved(listA->mimeDataForRows({0}));
+    dropOn(listA, moved.get(), 10);
     EXPECT_EQ(u1->patchDumpAt(10)->name().trimmed(), "Moved");
     EXPECT_TRUE(u1->patchDumpAt(0)->isEmpty());
     EXPECT_EQ(partVoice(a->library()->getPatchDump(Patch(0x3F40, 0))), Patch(0x3F08, 10));
@@ -240,4 +241,29 @@ TEST_F(LibraryViewTest, DragAndDropMovesWithinAndCopiesBetweenLibraries)
     EXPECT_EQ(listB->dropPatches(first.get(), -1), 1);
     EXPECT_EQ(nameAt(listB, 0), "Moved");
     EXPECT_EQ(nameAt(listB, 1), "Second");
+}
+
+TEST_F(LibraryViewTest, APatchFromOutsideThatHoldsMoreThanItsBlocksIsNotDropped)
+{
+    for (const CraftedPatch& c : craftedVoices()) {
+        SCOPED_TRACE(c.what);
+        // Dragged from a library no file or receive could have filled so.
+        auto source = voiceLibrary();
+        PatchDump* crafted = voice("Crafted");
+        c.craft(crafted);
+        source->getTypePatchGroup(0)->addPatchDump(voice("Sound"));
+        source->getTypePatchGroup(0)->addPatchDump(crafted);
+        LibraryView* from = makeView(std::move(source));
+        from->tree()->selectLibrary(from->library()->getTypePatchGroup(0));
+        std::unique_ptr<QMimeData> data(from->patchList()->mimeDataForRows({0, 1}));
+
+        for (bool bank : {false, true}) {
+            LibraryView* to = makeView(bank ? vantorel() : voiceLibrary());
+            PatchGroup* group = bank ? to->library()->getBankPatchGroup(0x3F08) : to->library()->getTypePatchGroup(0);
+            to->tree()->selectLibrary(group);
+            const QByteArray before = to->library()->saveContent();
+            EXPECT_EQ(to->patchList()->dropPatches(data.get(), 0), 0);
+            EXPECT_TRUE(to->library()->saveContent() == before);
+        }
+    }
 }
