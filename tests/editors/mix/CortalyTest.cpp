@@ -1028,9 +1028,11 @@ TEST_F(CortalyTest, TheTabRowStaysWhileThePartsScrollAndTheSelectedPartIsMarked)
         // colour; the others keep theirs.
         EXPECT_EQ(headColour(p), selection.rgb());
         EXPECT_NE(headColour(p), unselected);
-        for (int other = 0; other < 16; ++other)
-            if (other != p)
+        for (int other = 0; other < 16; ++other) {
+            if (other != p) {
                 EXPECT_EQ(headColour(other), unselected) << other + 1;
+            }
+        }
     }
 }
 
