@@ -7,6 +7,7 @@
 #include "Sysex.h"
 
 #include <QFile>
+#include <QSet>
 #include <memory>
 
 struct MidiDevice::BulkCollector {
@@ -590,12 +591,20 @@ bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
         return false;
     }
     // Framed whole, but a block lost on the way is a failed request too.
-    for (unsigned int address : bulkBlocks(bankCode))
-        if (!dump.getSysex(address)) {
-            m_lastFailure = IncompleteReply;
-            dump.clear();
-            return false;
-        }
+    const QList<unsigned int> blocks = bulkBlocks(bankCode);
+    if (!blocks.isEmpty()) {
+        QSet<unsigned int> received;
+        received.reserve(dump.count());
+        BulkDump::Reader reader(dump);
+        for (int i = 0; i < dump.count(); ++i)
+            received.insert(reader.message(i).address());
+        for (unsigned int address : blocks)
+            if (!received.contains(address)) {
+                m_lastFailure = IncompleteReply;
+                dump.clear();
+                return false;
+            }
+    }
     m_lastFailure = NoFailure;
     return true;
 }
