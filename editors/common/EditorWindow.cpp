@@ -258,6 +258,9 @@ void EditorWindow::OnPatchChange(Patch patch, MidiSource source)
     MidiEditorWindow::OnPatchChange(patch, source);
     const bool own = !patch.isValid() || (m_traits.isOwnBank && m_traits.isOwnBank(motif(), patch.bank()));
     if (source == MidiSourceInstrument) {
+        // The instrument tells which patch it now plays: the selector
+        // shows it, or nothing rather than the one before.
+        selectPatch(own ? patch : Patch());
         MidiReceive();
         return;
     }
