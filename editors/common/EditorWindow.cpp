@@ -312,6 +312,11 @@ void EditorWindow::openFile(const QString& path)
         selectPatch(slot);
 }
 
+bool EditorWindow::isRecentFile(const QString& path) const
+{
+    return MidiEditorWindow::isRecentFile(path) && !HandOffFile::isHandOff(path);
+}
+
 void EditorWindow::saveToFile()
 {
     if (!m_device || !m_device->isConnected())
