@@ -6,7 +6,8 @@
 // reached the instrument's edit buffer from a file (NAME: the patch's name,
 // or the file's path for the mix, which has none; SLOT: what the patch
 // selector shows), and after VELMORA_PROBE_LOADS
-// of them closes the window and ends with its exit code.
+// of them closes the window and ends with its exit code, and how often the
+// splash picture was still on screen with the window.
 #include "Cortaly.h"
 #include "EditorMain.h"
 #include "EditorWindow.h"
@@ -17,11 +18,13 @@
 #include "MotifSysex.h"
 #include "Regalt.h"
 #include "Scenara.h"
+#include "SplashWatch.h"
 #include "Sonavel.h"
 #include "Tambrel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
@@ -74,13 +77,16 @@ int main(int argc, char** argv)
     program.midi = &midi;
 
     const auto createWindow = program.createWindow;
+    QPointer<SplashWatch> splash;
+    int splashSeen = 0;
     program.createWindow = [&](MidiDevice* device) {
         MidiEditorWindow* window = createWindow(device);
+        splash = new SplashWatch(window);
         auto* editorWindow = qobject_cast<EditorWindow*>(window);
         auto* watch = new QTimer(window);
         auto shown = std::make_shared<int>(0);
         auto deadline = std::make_shared<QDeadlineTimer>(60000);
-        QObject::connect(watch, &QTimer::timeout, window, [=, &mo] {
+        QObject::connect(watch, &QTimer::timeout, window, [=, &mo, &splash, &splashSeen] {
             if (deadline->hasExpired()) {
                 say(QStringLiteral("timeout"));
                 QCoreApplication::exit(2);
@@ -114,14 +120,16 @@ int main(int argc, char** argv)
             if (MidiPatchEdit* selector = editorWindow->patchEdit())
                 seen += QStringLiteral(" in ") + selector->text();
             say(QStringLiteral("loaded ") + seen);
-            if (transfers >= loads)
+            if (transfers >= loads) {
+                splashSeen = splash ? splash->seen() : -1;
                 window->close();
+            }
         });
         if (editorWindow)
             watch->start(20);
         return window;
     };
     const int result = runEditor(argc, argv, program);
-    say(QStringLiteral("exit %1 errors %2").arg(result).arg(mo.errors.size()));
+    say(QStringLiteral("exit %1 errors %2 splash %3").arg(result).arg(mo.errors.size()).arg(splashSeen));
     return result;
 }
