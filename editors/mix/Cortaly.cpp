@@ -216,13 +216,14 @@ bool Cortaly::editorCommand(int id)
 void Cortaly::gmReset()
 {
     Motif* m = motif();
-    if (!m || !m->isConnected() || !m->outPort())
+    if (!m || !m->isConnected())
         return;
     {
-        // The General MIDI reset ("GM System On").
+        // The General MIDI reset ("GM System On"), paced like any message:
+        // the re-read asks only once it has crossed the link.
         WaitCursor busy;
-        m->outPort()->sendBytes(QByteArray::fromHex("F07E7F0901F7"));
-        m->waitTransmit();
+        if (m->sendBytes(QByteArray::fromHex("F07E7F0901F7")))
+            m->waitTransmit();
     }
     MidiReceive();
 }

@@ -192,10 +192,12 @@ bool MidiDevice::sendSysex(const Sysex* message)
 
 bool MidiDevice::sendShort(const MidiMessage& message)
 {
-    if (!m_outPort || !m_outPort->isOpen())
-        return false;
-    const QByteArray bytes = message.toBytes();
-    if (bytes.isEmpty())
+    return sendBytes(message.toBytes());
+}
+
+bool MidiDevice::sendBytes(const QByteArray& bytes)
+{
+    if (!m_outPort || !m_outPort->isOpen() || bytes.isEmpty())
         return false;
     waitForLink();
     if (!m_outPort->sendBytes(bytes))
@@ -441,9 +443,7 @@ void MidiDevice::idRequest()
     if (!m_outPort || !m_outPort->isOpen())
         return;
     static const QByteArray request = QByteArray::fromHex("F07E7F0601F7");
-    waitForLink();
-    if (m_outPort->sendBytes(request))
-        noteSent(request.size());
+    sendBytes(request);
 }
 
 bool MidiDevice::syncIdRequest(int ms)

@@ -93,13 +93,12 @@ public:
     // messages, and waitTransmit() waits until the last one has gone out.
     bool sendSysex(const Sysex* message);
     bool sendShort(const MidiMessage& message);
+    // Any other message, as raw bytes (a universal SysEx, a song select).
+    bool sendBytes(const QByteArray& bytes);
     // Waits until the instrument can take the next message after one sent:
     // until the link has carried everything sent so far. The wait keeps the
     // event loop turning (Clock), so windows repaint meanwhile.
     virtual void waitTransmit();
-    // Bytes put on the output port by other means than sendSysex() and
-    // sendShort() (directly on the port): they occupy the link all the same.
-    void noteSent(qint64 bytes);
     void setPacing(const TransmitPacing& pacing) { m_pacing = pacing; }
     TransmitPacing pacing() const { return m_pacing; }
     // Microseconds until the link has carried what was sent (0: idle).
@@ -252,6 +251,8 @@ public:
     qint64 bytesReceived() const { return m_bytesReceived; }
 
 protected:
+    // Bytes put on the output port: they occupy the link for their wire time.
+    void noteSent(qint64 bytes);
     // The bulk reply being collected by syncBulkRequest, or null.
     struct BulkCollector;
     struct ParamCollector;

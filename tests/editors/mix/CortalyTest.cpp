@@ -1079,6 +1079,9 @@ TEST_F(CortalyTest, ResetMixSendsTheInitialMixAndNewStartsAnUntitledOne)
     // The GM reset: the universal message, then a re-read.
     trigger(Cortaly::GmResetMix);
     EXPECT_EQ(wire(), concat({{hexBytes("F0 7E 7F 09 01 F7")}, receiveTraffic()}));
+    // The re-read asks only once the reset has crossed the cable.
+    const qsizetype reset = mo.received.size() - 1 - receiveTraffic().size();
+    EXPECT_EQ(mo.receivedAtUs.at(reset + 1) - mo.receivedAtUs.at(reset), cableUs(6));
 }
 
 TEST(CompanionLibrary, HasTheTreeOfAVantorelLibrary)
