@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QScopedValueRollback>
 
 EditorWindow::EditorWindow(MidiDevice* device, EditorTraits traits, QWidget* parent)
     : MidiEditorWindow(device, parent), m_selection(this, device), m_common(this, device), m_tabs(this, device), m_traits(std::move(traits))
@@ -197,6 +198,23 @@ void EditorWindow::MidiReceive()
 }
 
 EditorWindow::ReceiveResult EditorWindow::receiveEditBuffer()
+{
+    // A receive waits for the instrument with the event loop turning; what
+    // comes in meanwhile must not start another one inside it.
+    if (m_receiving) {
+        m_receiveAgain = true;
+        return Deferred;
+    }
+    const QScopedValueRollback receiving(m_receiving, true);
+    ReceiveResult result;
+    do {
+        m_receiveAgain = false;
+        result = receiveOnce();
+    } while (m_receiveAgain && result == Received);
+    return result;
+}
+
+EditorWindow::ReceiveResult EditorWindow::receiveOnce()
 {
     MidiEditorWindow::MidiReceive();
     if (!m_device || !m_device->isConnected())

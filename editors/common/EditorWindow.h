@@ -122,11 +122,14 @@ public:
     enum ReceiveResult {
         NotConnected,
         Declined,     // the user kept the instrument's mode
+        Deferred,     // asked for while a receive runs: it follows that one
         NotReceived,  // refused again after the mode switch
         Received,
     };
     // Reads the edit buffer into the panels, switching the instrument's
-    // mode once when it refuses.
+    // mode once when it refuses. Never inside another receive: one asked
+    // for meanwhile (the instrument changed its patch while the window
+    // waited) runs once that one has received.
     ReceiveResult receiveEditBuffer();
     // Switches the instrument to the editor's mode, asking first when
     // confirmation is on. False when the user said no.
@@ -249,6 +252,10 @@ private:
         int pasteTimeout;
     };
 
+    ReceiveResult receiveOnce();
+
     EditorTraits m_traits;
     QList<EffectBlock> m_effects;
+    bool m_receiving = false;
+    bool m_receiveAgain = false;
 };

@@ -487,7 +487,7 @@ void Motif::patchChange(Patch patch, int n)
         MotifSysex change;
         change.prepareParameterChange(MasterProgramParam, patch.program());
         if (m_outPort->sendSysex(change)) {
-            noteSent(change.size());
+            noteSent(change.bytes());
             waitTransmit();
         }
         return;
@@ -495,7 +495,7 @@ void Motif::patchChange(Patch patch, int n)
     if (isMultiBank(patch.bank())) {
         const MidiMessage select = MidiMessage::songSelect(patch.program());
         if (m_outPort && m_outPort->isOpen() && m_outPort->sendShort(select)) {
-            noteSent(select.toBytes().size());
+            noteSent(select.toBytes());
             waitTransmit();
         }
         return;
@@ -530,14 +530,14 @@ void Motif::OnSysex(Sysex* message, MidiSource source)
         else if (message->address() == 0x0A0000)
             OnPatchChange(Patch(0x7F7F, message->dataAt(0)), source);
     }
-    if (source == 1 && message->kind() != Sysex::ParameterChange)
+    if (source == MidiSourceEcho && message->kind() != Sysex::ParameterChange)
         return;
     MidiDevice::OnSysex(message, source);
 }
 
 void Motif::OnMidiMessage(const MidiMessage& message, MidiSource source)
 {
-    if (message.isSongSelect() && source != 1)
+    if (message.isSongSelect() && source != MidiSourceEcho)
         OnPatchChange(Patch(0x7F7E, message.data1()), source);
     MidiDevice::OnMidiMessage(message, source);
 }

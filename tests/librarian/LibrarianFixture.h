@@ -1,7 +1,8 @@
 #pragma once
 
-// The librarian window joined to the emulated MO, in virtual time, with a
-// private profile; every question the window asks is answered by a script.
+// The librarian window on its instrument object, with a private profile;
+// every question the window asks is answered by a script. LibrarianTest
+// joins it to the emulated MO in virtual time.
 #include "../platform/libcore/AppTestSupport.h"
 #include "Application.h"
 #include "BankSelectDlg.h"
@@ -26,24 +27,21 @@
 
 int qInitResources_Quorvel();
 
-class LibrarianTest : public ::testing::Test
+class LibrarianWindowTest : public ::testing::Test
 {
 protected:
-    LibrarianTest()
+    LibrarianWindowTest()
     {
         qInitResources_Quorvel();
         QDir::setSearchPaths(QStringLiteral("quorvel"), {QStringLiteral(":/Quorvel/images")});
         Profile::setProfileFolder(profile.path());
         Application::setProductName(QStringLiteral("Quorvel"));
     }
-    ~LibrarianTest() override
+    ~LibrarianWindowTest() override
     {
         window.reset();
         BankSelectDlg::setAnswerer({});
     }
-    // The instrument found nothing wrong in what it received (an unpaced
-    // send overruns its input, for one).
-    void TearDown() override { EXPECT_TRUE(rig.emulator.errors.isEmpty()) << rig.emulator.errors.join(u'\n').toStdString(); }
 
     // Builds the window, shows it and lets its start-up run.
     Quorvel* start()
@@ -122,6 +120,20 @@ protected:
         return m.bytes();
     }
     unsigned code(Patch p) { return unsigned(motif.bankCode(p.bank()) + p.program()); }
+
+    QTemporaryDir profile;
+    Motif motif;
+    std::unique_ptr<Quorvel> window;
+};
+
+class LibrarianTest : public LibrarianWindowTest
+{
+protected:
+    ~LibrarianTest() override { window.reset(); }
+    // The instrument found nothing wrong in what it received (an unpaced
+    // send overruns its input, for one).
+    void TearDown() override { EXPECT_TRUE(rig.emulator.errors.isEmpty()) << rig.emulator.errors.join(u'\n').toStdString(); }
+
     // Puts a named voice into the emulated instrument's slot.
     void instrumentVoice(Patch p, const QString& name)
     {
@@ -129,9 +141,6 @@ protected:
         rig.emulator.setSlot(code(p), blocksOf(d.get()));
     }
 
-    QTemporaryDir profile;
     VirtualTime time;
-    Motif motif;
     EmulatorRig rig{motif, &time.clock};
-    std::unique_ptr<Quorvel> window;
 };

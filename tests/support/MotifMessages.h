@@ -36,6 +36,15 @@ inline QByteArray parameterRequest(unsigned int address, int size = 1)
     return m.bytes();
 }
 
+// A parameter change, as a panel control or the instrument's front panel
+// sends one.
+inline QByteArray parameterChange(unsigned int address, int size, int value)
+{
+    MotifSysex m;
+    m.prepareParameterChange(MidiParam(address, size), value);
+    return m.bytes();
+}
+
 // The address of a message of the instrument (0 for foreign bytes).
 inline unsigned int addressOf(const QByteArray& message)
 {

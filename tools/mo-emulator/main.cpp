@@ -2,10 +2,13 @@
 //
 //   mo-emulator [--model MO6|MO8] [--api auto|jack|alsa|coremidi]
 //               [--client NAME] [--ports PREFIX] [--cable] [--latency MS]
+//               [--distinct] [--save-memory FOLDER]
 //
 // Opens "<PREFIX> In" (the instrument's MIDI in) and "<PREFIX> Out", prints
 // "ready" once they are open, answers until SIGINT or SIGTERM, then prints
-// what it received and what its checks found wrong.
+// what it received and what its checks found wrong (at the cable's rate, a
+// message that arrives faster than the instrument's input takes it is one
+// of them), and writes its user memory when asked to.
 #include "Clock.h"
 #include "MoEmulator.h"
 #include "RtMidiBackend.h"
@@ -38,6 +41,8 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("ports"), QStringLiteral("Port name prefix."), QStringLiteral("prefix"), QStringLiteral("MO Emulator")});
     parser.addOption({QStringLiteral("cable"), QStringLiteral("Answer at the rate of a 5-pin MIDI cable (31,250 baud).")});
     parser.addOption({QStringLiteral("latency"), QStringLiteral("Milliseconds before each reply."), QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("distinct"), QStringLiteral("Give every user voice and drum kit a patch of its own (named \"MO\" and its slot).")});
+    parser.addOption({QStringLiteral("save-memory"), QStringLiteral("At the end, write each user slot to FOLDER/<code>.syx."), QStringLiteral("folder")});
     parser.process(app);
 
     const MoEmulator::Model model = parser.value(QStringLiteral("model")).compare(QLatin1String("MO8"), Qt::CaseInsensitive) == 0 ? MoEmulator::MO8 : MoEmulator::MO6;
@@ -55,6 +60,8 @@ int main(int argc, char** argv)
     }
 
     MoEmulator emulator(model);
+    if (parser.isSet(QStringLiteral("distinct")))
+        emulator.fillUserMemoryDistinct();
     emulator.attach(in.get(), out.get());
     emulator.setScheduler(
         [](qint64 us, std::function<void()> job) { QTimer::singleShot(int((us + 999) / 1000), Qt::PreciseTimer, qApp, std::move(job)); },
@@ -78,9 +85,17 @@ int main(int argc, char** argv)
     std::printf("ready: %s, %s on %s (%s)\n", model == MoEmulator::MO8 ? "MO8" : "MO6", qPrintable(prefix), qPrintable(backend.apiName()),
                 parser.isSet(QStringLiteral("cable")) ? "31,250 baud" : "full speed");
     std::fflush(stdout);
-    const int rc = app.exec();
-    std::printf("mo-emulator: received %lld messages (%lld bytes), sent %lld (%lld bytes), %lld errors, %d stores\n",
+    int rc = app.exec();
+    for (; reported < emulator.errors.size(); ++reported)
+        std::fprintf(stderr, "mo-emulator: %s\n", qPrintable(emulator.errors.at(reported)));
+    std::printf("mo-emulator: received %lld messages (%lld bytes), sent %lld (%lld bytes), %lld errors, %d stores, "
+                "%d input overruns, at most %d bytes waited at the input\n",
                 qint64(emulator.received.size()), emulator.bytesReceived(), qint64(emulator.sent.size()), emulator.bytesSent(),
-                qint64(emulator.errors.size()), emulator.storeCount());
+                qint64(emulator.errors.size()), emulator.storeCount(), emulator.overruns(), emulator.peakInputBacklog());
+    const QString folder = parser.value(QStringLiteral("save-memory"));
+    if (!folder.isEmpty() && !emulator.saveUserMemory(folder)) {
+        std::fprintf(stderr, "mo-emulator: cannot write the memory to %s\n", qPrintable(folder));
+        rc = rc ? rc : 3;
+    }
     return rc;
 }

@@ -7,6 +7,7 @@
 #include "Sysex.h"
 
 #include <QFile>
+#include <QSet>
 #include <memory>
 
 struct MidiDevice::BulkCollector {
@@ -141,6 +142,9 @@ void MidiDevice::setPorts(MidiInPort* in, MidiOutPort* out)
     if (m_inPort)
         m_inPort->setListener(this);
     m_connectionError.clear();
+    // Other ports may or may not hear what is sent.
+    m_sentLately.clear();
+    m_hearsOwnOutput = false;
 }
 
 bool MidiDevice::isConnected() const
@@ -183,8 +187,11 @@ bool MidiDevice::sendSysex(const Sysex* message)
     const std::unique_ptr<Sysex> silenced = m_mixParts.toInstrument(*message);
     if (silenced)
         message = silenced.get();
-    if (!m_outPort->sendSysex(*message))
+    expectEcho(message->bytes());
+    if (!m_outPort->sendSysex(*message)) {
+        m_sentLately.removeLast();
         return false;
+    }
     noteSent(message->size());
     return true;
 }
@@ -197,8 +204,11 @@ bool MidiDevice::sendShort(const MidiMessage& message)
     if (bytes.isEmpty())
         return false;
     waitForLink();
-    if (!m_outPort->sendBytes(bytes))
+    expectEcho(bytes);
+    if (!m_outPort->sendBytes(bytes)) {
+        m_sentLately.removeLast();
         return false;
+    }
     noteSent(bytes.size());
     return true;
 }
@@ -209,7 +219,58 @@ namespace {
 // free, so that the idle moments do not add up over a long send. At most
 // this much (about 3 bytes on a cable) waits in the interface's buffer.
 constexpr qint64 LateWakeUpUs = 1000;
+// A message sent comes back, where the input hears the output, within this
+// much of having crossed the link (the arrival is stamped when the bytes
+// reach the port, however busy the program is then).
+constexpr qint64 EchoWindowUs = 1000 * 1000;
+// Messages kept for knowing them again at most (a fast send of a bank).
+constexpr int MaxExpectedEchoes = 512;
+
+bool isIdentityRequest(const QByteArray& bytes)
+{
+    return bytes.size() == 6 && static_cast<unsigned char>(bytes.at(1)) == 0x7E && bytes.at(3) == 0x06 && bytes.at(4) == 0x01;
+}
 } // namespace
+
+void MidiDevice::noteSent(const QByteArray& message)
+{
+    expectEcho(message);
+    noteSent(qint64(message.size()));
+}
+
+void MidiDevice::expectEcho(const QByteArray& bytes)
+{
+    const qint64 now = Clock::instance().nowUs();
+    const qint64 start = &Clock::instance() == m_pacingClock ? qMax(now, m_lineFreeUs) : now;
+    m_sentLately.append({bytes, start + m_pacing.wireTimeUs(bytes.size())});
+    if (m_sentLately.size() > MaxExpectedEchoes)
+        m_sentLately.removeFirst();
+}
+
+bool MidiDevice::takeEcho(const QByteArray& bytes, bool neverFromInstrument)
+{
+    qint64 at = m_inPort ? m_inPort->messageTimeUs() : -1;
+    if (at < 0)
+        at = Clock::instance().nowUs();
+    // Where the input hears the output, everything sent comes back in
+    // order: a message that did not means the loop is gone.
+    while (!m_sentLately.isEmpty() && m_sentLately.first().doneUs + EchoWindowUs < at) {
+        m_sentLately.removeFirst();
+        m_hearsOwnOutput = false;
+    }
+    qsizetype i = 0;
+    while (i < m_sentLately.size() && m_sentLately.at(i).bytes != bytes)
+        ++i;
+    if (i == m_sentLately.size())
+        return false;
+    // The instrument may well send what the device sent before (a bulk
+    // header, a parameter's value): only a request proves the loop.
+    if (!m_hearsOwnOutput && !neverFromInstrument)
+        return false;
+    m_hearsOwnOutput = true;
+    m_sentLately.remove(0, i + 1);
+    return true;
+}
 
 void MidiDevice::noteSent(qint64 bytes)
 {
@@ -367,9 +428,17 @@ void MidiDevice::OnLongMessage(const QByteArray& bytes)
     }
     std::unique_ptr<Sysex> message(createSysex());
     message->setBytes(bytes);
+    const bool own = isOwnMessage(message.get());
+    const bool request = isIdentityRequest(bytes) || (own && (message->kind() == Sysex::BulkRequest || message->kind() == Sysex::ParameterRequest));
+    const bool echo = takeEcho(bytes, request);
     // A silenced mix part's 0 is no volume of the part's own.
-    if (isOwnMessage(message.get()) && message->isValid())
+    if (own && message->isValid())
         m_mixParts.fromInstrument(*message);
+    // What the device sent, come back, is no reply to anything.
+    if (echo) {
+        deliverSysex(message.get(), MidiSourceEcho);
+        return;
+    }
     if (offerToRequest(message.get()))
         return;
     deliverSysex(message.get(), MidiSourceInstrument);
@@ -392,20 +461,24 @@ void MidiDevice::deliverSysex(Sysex* message, MidiSource source)
 
 void MidiDevice::OnShortMessage(const MidiMessage& message)
 {
-    m_bytesReceived += message.toBytes().size();
-    OnMidiMessage(message, MidiSourceInstrument);
+    const QByteArray bytes = message.toBytes();
+    m_bytesReceived += bytes.size();
+    OnMidiMessage(message, takeEcho(bytes, false) ? MidiSourceEcho : MidiSourceInstrument);
 }
 
 void MidiDevice::OnMidiMessage(const MidiMessage& message, MidiSource source)
 {
-    if (message.isControlChange() && message.data1() == 0)
+    // A program change the device sent itself, heard again, selects
+    // nothing new: the instrument's own bank select is not touched either.
+    const bool echo = source == MidiSourceEcho;
+    if (!echo && message.isControlChange() && message.data1() == 0)
         m_bankMsb = message.data2();
-    else if (message.isControlChange() && message.data1() == 32)
+    else if (!echo && message.isControlChange() && message.data1() == 32)
         m_bankLsb = message.data2();
     const QList<MidiClient*> clients = m_clients;
     for (MidiClient* c : clients)
         c->OnMidiMessage(message, source);
-    if (message.isProgramChange())
+    if (!echo && message.isProgramChange())
         OnPatchChange(Patch(m_bankMsb, m_bankLsb, message.data1()), source);
 }
 
@@ -441,8 +514,11 @@ void MidiDevice::idRequest()
         return;
     static const QByteArray request = QByteArray::fromHex("F07E7F0601F7");
     waitForLink();
+    expectEcho(request);
     if (m_outPort->sendBytes(request))
         noteSent(request.size());
+    else
+        m_sentLately.removeLast();
 }
 
 bool MidiDevice::syncIdRequest(int ms)
@@ -515,12 +591,20 @@ bool MidiDevice::syncBulkRequest(unsigned int bankCode, BulkDump& dump, int ms)
         return false;
     }
     // Framed whole, but a block lost on the way is a failed request too.
-    for (unsigned int address : bulkBlocks(bankCode))
-        if (!dump.getSysex(address)) {
-            m_lastFailure = IncompleteReply;
-            dump.clear();
-            return false;
-        }
+    const QList<unsigned int> blocks = bulkBlocks(bankCode);
+    if (!blocks.isEmpty()) {
+        QSet<unsigned int> received;
+        received.reserve(dump.count());
+        BulkDump::Reader reader(dump);
+        for (int i = 0; i < dump.count(); ++i)
+            received.insert(reader.message(i).address());
+        for (unsigned int address : blocks)
+            if (!received.contains(address)) {
+                m_lastFailure = IncompleteReply;
+                dump.clear();
+                return false;
+            }
+    }
     m_lastFailure = NoFailure;
     return true;
 }

@@ -100,6 +100,17 @@ public:
     // Bytes put on the output port by other means than sendSysex() and
     // sendShort() (directly on the port): they occupy the link all the same.
     void noteSent(qint64 bytes);
+    // The same for a whole message, which the device then also knows again
+    // should it come back on the input.
+    void noteSent(const QByteArray& message);
+
+    // Whether the input hears what the device sends (a MIDI thru, an
+    // interface echoing its input, the same port both ways): a request of
+    // the device came back in, which no instrument sends. Every message the
+    // device sent then reaches the clients again, when it comes back, as
+    // MidiSourceEcho: it is no news from the instrument. Forgotten when the
+    // ports change, or when something sent does not come back.
+    bool hearsOwnOutput() const { return m_hearsOwnOutput; }
     void setPacing(const TransmitPacing& pacing) { m_pacing = pacing; }
     TransmitPacing pacing() const { return m_pacing; }
     // Microseconds until the link has carried what was sent (0: idle).
@@ -279,6 +290,11 @@ protected:
 
 private:
     void deliverSysex(Sysex* message, MidiSource source);
+    // Keeps a message about to go out, to know it again when it comes back.
+    void expectEcho(const QByteArray& bytes);
+    // Whether an incoming message is one the device sent, heard again.
+    // neverFromInstrument: a request, which only the device itself sends.
+    bool takeEcho(const QByteArray& bytes, bool neverFromInstrument);
 
     QMap<int, std::shared_ptr<BlockLayout>> m_layouts;
     QMap<QString, std::shared_ptr<DeviceTable>> m_tables;
@@ -304,6 +320,13 @@ private:
     RequestFailure m_lastFailure = NoFailure;
     ParamCollector* m_paramCollector = nullptr;
     bool m_discardingReply = false;
+    // What went out lately, oldest first, and when each had crossed the link.
+    struct SentMessage {
+        QByteArray bytes;
+        qint64 doneUs;
+    };
+    QList<SentMessage> m_sentLately;
+    bool m_hearsOwnOutput = false;
     bool m_idPending = false;
     bool m_idAnswered = false;
     bool m_idResult = false;

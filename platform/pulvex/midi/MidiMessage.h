@@ -4,10 +4,11 @@
 #include <QString>
 
 // Where an incoming message comes from, for the clients that care.
-// 0: a window's replay of a dump it requested itself; 1: the device's own
-// synchronous request collecting its reply; 2: the instrument.
+// 0: a window's replay of a dump it requested itself; 1: a message the
+// device sent itself, heard again on its input (a MIDI thru, or one port
+// both ways): no news from the instrument; 2: the instrument.
 using MidiSource = int;
-enum : int { MidiSourceReplay = 0, MidiSourceRequest = 1, MidiSourceInstrument = 2 };
+enum : int { MidiSourceReplay = 0, MidiSourceEcho = 1, MidiSourceInstrument = 2 };
 
 // One short MIDI message (channel and system common messages, up to three
 // bytes).

@@ -2,11 +2,16 @@
 // focus on each kind of control a user leaves it on: the command runs, the
 // layout's function keys toggle their switch, the mix editor's part keys act
 // on the current part, and Ctrl+Tab moves between the panels.
-#include "AllEditors.h"
+#include "Cortaly.h"
+#include "EditorWindowTest.h"
 #include "MidiCheckBox.h"
 #include "MidiStringEdit.h"
 #include "MotifMessages.h"
 #include "MotifSysex.h"
+#include "Regalt.h"
+#include "Scenara.h"
+#include "Sonavel.h"
+#include "Tambrel.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -37,13 +42,6 @@ Key standard(int id, QKeySequence::StandardKey k)
 Key plain(int id, int key, Qt::KeyboardModifiers modifiers = None)
 {
     return {id, QKeySequence::UnknownKey, key, modifiers};
-}
-
-QByteArray parameterChange(unsigned int address, int size, int value)
-{
-    MotifSysex m;
-    m.prepareParameterChange(MidiParam(address, size), value);
-    return m.bytes();
 }
 
 QList<QKeyCombination> combinationsOf(const Key& k)
@@ -114,12 +112,12 @@ QList<QPair<const char*, QWidget*>> focusPlaces(QWidget* window)
     return out;
 }
 
-class EditorKeys : public AllEditorsTest
+class EditorKeys : public EditorsTest
 {
 protected:
     void open(const Editor& e)
     {
-        AllEditorsTest::open(e.kind);
+        EditorsTest::open(e.kind);
         for (QAction* a : window->actions())
             QObject::connect(a, &QAction::triggered, a, [this, a] { triggered << a; });
     }

@@ -1,5 +1,6 @@
 #include "EditorWindowTest.h"
 #include "Cortaly.h"
+#include "EditorMain.h"
 #include "Regalt.h"
 #include "Scenara.h"
 #include "Sonavel.h"
@@ -7,17 +8,39 @@
 
 #include <cstring>
 
+namespace {
+
+struct Program {
+    const char* name;
+    EditorProgram (*program)();
+};
+
+const Program programs[] = {
+    {"Sonavel", &Sonavel::program}, {"Tambrel", &Tambrel::program}, {"Scenara", &Scenara::program},
+    {"Regalt", &Regalt::program},   {"Cortaly", &Cortaly::program},
+};
+
+} // namespace
+
+const QList<EditorKind>& allEditors()
+{
+    static const QList<EditorKind> kinds = [] {
+        QList<EditorKind> out;
+        for (const Program& p : programs)
+            out << EditorKind{p.name};
+        return out;
+    }();
+    return kinds;
+}
+
 EditorWindow* EditorKind::create(MidiDevice* device) const
 {
-    if (!std::strcmp(name, "Sonavel"))
-        return new Sonavel(device);
-    if (!std::strcmp(name, "Tambrel"))
-        return new Tambrel(device);
-    if (!std::strcmp(name, "Scenara"))
-        return new Scenara(device);
-    if (!std::strcmp(name, "Regalt"))
-        return new Regalt(device);
-    if (!std::strcmp(name, "Cortaly"))
-        return new Cortaly(device);
+    for (const Program& p : programs) {
+        if (std::strcmp(p.name, name))
+            continue;
+        const EditorProgram program = p.program();
+        program.initResources();
+        return dynamic_cast<EditorWindow*>(program.createWindow(device));
+    }
     return nullptr;
 }

@@ -1,25 +1,111 @@
 #pragma once
 
+// The one fixture of the editor window tests: an editor's window on the
+// emulated MO over in-process cables, in virtual time. A test of one editor
+// derives from EditorTest<ItsWindow>; a test run on every editor derives
+// from EditorWindowTest<Param> (one instance per editor) or loops over
+// allEditors() with EditorsTest.
 #include "BankMenu.h"
+#include "BankSelectDlg.h"
 #include "EditorWindow.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "Motif.h"
+#include "MotifMessages.h"
 #include "PanelDlg.h"
+#include "Process.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QApplication>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <string>
 
-// One of the five editors, by its program's name; a test's parameter
-// derives from it and adds what the test needs of that editor.
+// The window of type Window (made by the test) on the emulated MO. Every
+// modal question is kept and answered with the next answer given, 0 (no,
+// cancel, the first choice) when none is left; the manual is not started.
+template <class Window, class Base = ::testing::Test>
+class EditorTest : public Base
+{
+protected:
+    void TearDown() override
+    {
+        closeWindow();
+        PanelDlg::setModalHook({});
+        BankMenu::setChooser({});
+        BankSelectDlg::setAnswerer({});
+        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
+    }
+    void closeWindow()
+    {
+        // A file changed on screen would ask to be saved.
+        if (window)
+            window->setWindowModified(false);
+        window.reset();
+    }
+
+    // What reached the instrument since the last call, once everything
+    // queued has happened.
+    QList<QByteArray> wire() { return rig.wire(); }
+    // Sets a parameter in the instrument's memory as its own front panel
+    // would: the window sees no traffic of it.
+    void setOnInstrument(unsigned int address, int size, int value)
+    {
+        mo.receive(parameterChange(address, size, value));
+        rig.forget();
+    }
+    void trigger(int id)
+    {
+        QAction* action = window->command(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    bool enabled(int id) const { return window->command(id) && window->command(id)->isEnabled(); }
+
+    // The answers to the next modal questions, in order.
+    void answer(QList<ModalAnswer> answers) { m_answers = std::move(answers); }
+    // The questions asked so far, each as "kind: text".
+    QStringList questionTexts() const
+    {
+        QStringList out;
+        for (const ModalQuestion& q : asked)
+            out << q.kindName() + QStringLiteral(": ") + q.text;
+        return out;
+    }
+
+    VirtualTime time;
+    Motif motif;
+    EmulatorRig rig{motif, &time.clock};
+    MoEmulator& mo = rig.emulator;
+    std::unique_ptr<Window> window;
+    QList<ModalQuestion> asked;
+    // Answers a dialog (not a message box) when set.
+    std::function<ModalAnswer(const ModalQuestion&)> onDialog;
+
+private:
+    QList<ModalAnswer> m_answers;
+    ModalHook::Scope m_hook{[this](const ModalQuestion& q) {
+        asked.append(q);
+        if (q.kind == ModalKind::Dialog && onDialog)
+            return onDialog(q);
+        return m_answers.isEmpty() ? ModalAnswer(0) : m_answers.takeFirst();
+    }};
+    LaunchHook::Scope m_launch{[](const QString&, const QStringList&) { return true; }};
+};
+
+// One of the five editors, by its program's name.
 struct EditorKind {
     const char* name;
-    // A new window of the editor on the device.
+    // A new window of the editor on the device, its resources registered.
     EditorWindow* create(MidiDevice* device) const;
 };
+
+// Sonavel, Tambrel, Scenara, Regalt and Cortaly, in this order.
+const QList<EditorKind>& allEditors();
 
 inline void PrintTo(const EditorKind& editor, std::ostream* os)
 {
@@ -35,36 +121,38 @@ struct EditorName {
     }
 };
 
-// The parameter's editor window on the emulated MO, in virtual time, with
-// the mode switch unasked and every modal question given its first answer
-// (the mix editor's choice of mode: song).
+// The parameter's editor window, shown, with the mode switch unasked. A
+// test's parameter derives from EditorKind and adds what the test needs of
+// that editor.
 template <class Param>
-class EditorWindowTest : public ::testing::TestWithParam<Param>
+class EditorWindowTest : public EditorTest<EditorWindow, ::testing::TestWithParam<Param>>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(motif.isConnected()) << motif.connectionError().toStdString();
-        window.reset(this->GetParam().create(&motif));
-        window->setConfirmModeSwitch(false);
-        window->show();
-        rig.wire();
+        ASSERT_TRUE(this->motif.isConnected()) << this->motif.connectionError().toStdString();
+        this->window.reset(this->GetParam().create(&this->motif));
+        this->window->setConfirmModeSwitch(false);
+        this->window->show();
+        this->rig.wire();
     }
-    void TearDown() override
-    {
-        PanelDlg::setModalHook({});
-        BankMenu::setChooser(nullptr);
-        window.reset();
-        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
-    }
-    // What the window sent the instrument since the last call.
-    QList<QByteArray> wire() { return rig.wire(); }
-    unsigned int editBuffer() const { return window->traits().editBuffer; }
+    unsigned int editBuffer() const { return this->window->traits().editBuffer; }
+};
 
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<EditorWindow> window;
-    ModalHook::Scope defaultAnswers{[](const ModalQuestion&) { return ModalAnswer(); }};
+// The five editors one after another in one test: open() makes the
+// active window.
+class EditorsTest : public EditorTest<EditorWindow>
+{
+protected:
+    // Builds the editor's window, shows it and makes it the active window.
+    void open(const EditorKind& kind)
+    {
+        closeWindow();
+        window.reset(kind.create(&motif));
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        QCoreApplication::processEvents();
+        EmulatorRig::settle();
+    }
 };

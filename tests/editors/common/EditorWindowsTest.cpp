@@ -1,7 +1,7 @@
 // The five editor windows as a user sees them after a receive: no text of
 // theirs or of the dialogs their panel buttons open is shown cut, and the
 // dialogs of one element or key say which one they show.
-#include "AllEditors.h"
+#include "EditorWindowTest.h"
 #include "ClippedText.h"
 #include "DeviceTable.h"
 #include "MidiButton.h"
@@ -12,13 +12,13 @@
 
 namespace {
 
-class EditorWindows : public AllEditorsTest
+class EditorWindows : public EditorsTest
 {
 protected:
     // The window after a receive.
     void open(const EditorKind& kind)
     {
-        AllEditorsTest::open(kind);
+        EditorsTest::open(kind);
         window->MidiReceive();
         EmulatorRig::settle();
     }

@@ -6,6 +6,7 @@
 #include "BulkDump.h"
 #include "DeviceTable.h"
 #include "EditorFileCases.h"
+#include "EditorWindowTest.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiCheckBox.h"
@@ -68,7 +69,7 @@ bool isParameterRequest(const QByteArray& m)
 
 } // namespace
 
-class TambrelTest : public ::testing::Test
+class TambrelTest : public EditorTest<Tambrel>
 {
 protected:
     void SetUp() override
@@ -77,28 +78,6 @@ protected:
         window = std::make_unique<Tambrel>(&motif);
         wire();
     }
-    void TearDown() override
-    {
-        window.reset();
-        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
-    }
-
-    // What went to the instrument since the last call.
-    QList<QByteArray> wire()
-    {
-        EmulatorRig::settle();
-        QList<QByteArray> out = mo.received.mid(m_seen);
-        m_seen = mo.received.size();
-        return out;
-    }
-    void trigger(int id)
-    {
-        QAction* a = window->command(id);
-        ASSERT_NE(a, nullptr) << id;
-        ASSERT_TRUE(a->isEnabled()) << id;
-        a->trigger();
-    }
-    bool enabled(int id) { return window->command(id) && window->command(id)->isEnabled(); }
     // Gives a key distinct data in the emulated edit buffer, each block
     // filled with its own byte pattern.
     void markKey(int index, int seed)
@@ -121,12 +100,6 @@ protected:
         wire();
     }
 
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<Tambrel> window;
-    qsizetype m_seen = 0;
 };
 
 // --- Construction -------------------------------------------------------------
@@ -219,8 +192,7 @@ TEST_F(TambrelTest, ReceiveShowsTheKitAndTheKeyShown)
     selectNow(36);
     mo.receive(hexBytes("F0 43 10 7F 00 46 00 00 55 F7"));             // volume
     mo.receive(hexBytes("F0 43 10 7F 00 48 0C 00 30 F7"));             // key 36 coarse
-    mo.clearTraffic();
-    m_seen = 0;
+    rig.forget();
     trigger(Tambrel::Receive);
     EXPECT_EQ(wire(), QList<QByteArray>{request(0x2F00)});
     EXPECT_EQ(window->selectionPanel()->getStringEdit(QStringLiteral("Name"))->text().trimmed(), QStringLiteral("Init Drum"));

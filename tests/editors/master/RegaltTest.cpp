@@ -7,6 +7,7 @@
 #include "BankSelectDlg.h"
 #include "BulkDump.h"
 #include "EditorFileCases.h"
+#include "EditorWindowTest.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiCheckBox.h"
@@ -40,11 +41,10 @@
 
 namespace {
 
-QByteArray change(unsigned int address, int value, int size = 1)
+// A change of a one-byte parameter.
+QByteArray change(unsigned int address, int value)
 {
-    MotifSysex m;
-    m.prepareParameterChange(MidiParam(address, size), value);
-    return m.bytes();
+    return parameterChange(address, 1, value);
 }
 
 QByteArray block(unsigned int address, const QString& hex)
@@ -111,32 +111,14 @@ QMenu* shownMenu()
 
 } // namespace
 
-class RegaltTest : public ::testing::Test
+class RegaltTest : public EditorTest<Regalt>
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(motif.isConnected()) << motif.connectionError().toStdString();
         window = std::make_unique<Regalt>(&motif);
-        EmulatorRig::settle();
-        mo.clearTraffic();
-    }
-    void TearDown() override
-    {
-        BankMenu::setChooser({});
-        BankSelectDlg::setAnswerer({});
-        PanelDlg::setModalHook({});
-        window.reset();
-        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
-    }
-
-    // What the window put on the wire since the last call.
-    QList<QByteArray> wire()
-    {
-        EmulatorRig::settle();
-        QList<QByteArray> out = mo.received;
-        mo.clearTraffic();
-        return out;
+        wire();
     }
     QList<QByteArray> editBufferTransfer(const QList<QByteArray>& blocks) const
     {
@@ -150,15 +132,8 @@ protected:
         ASSERT_EQ(wire(), QList<QByteArray>{request(EditBuffer)});
     }
     void run(int id) { window->onCommand(id); }
-    bool enabled(int id) const { return window->command(id) && window->command(id)->isEnabled(); }
     Panel* common() { return window->commonPanel(); }
     Panel* zone(int z) { return window->zonesPanel()->panel(z); }
-
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<Regalt> window;
 };
 
 // --- Construction ---------------------------------------------------------------
@@ -373,7 +348,7 @@ TEST_F(RegaltTest, ReceiveWhileDisconnectedSendsNothingAndAsksNothing)
     ASSERT_FALSE(motif.isConnected());
     for (int id : {int(Regalt::Receive), int(Regalt::Initialize), int(Regalt::OpenFromFile), int(Regalt::SaveToFile)})
         run(id);
-    EXPECT_TRUE(mo.received.isEmpty());
+    EXPECT_TRUE(wire().isEmpty());
     EXPECT_TRUE(questions.asked.isEmpty());
 }
 

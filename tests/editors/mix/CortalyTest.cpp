@@ -6,6 +6,7 @@
 #include "MotifMessages.h"
 #include "Cortaly.h"
 #include "EditorFileCases.h"
+#include "EditorWindowTest.h"
 #include "EmulatorRig.h"
 #include "Application.h"
 #include "ColorManager.h"
@@ -41,20 +42,6 @@
 
 namespace {
 
-QByteArray paramRequest(unsigned int address)
-{
-    MotifSysex m;
-    m.prepareParameterRequest(MidiParam(address, 1));
-    return m.bytes();
-}
-
-QByteArray change(unsigned int address, int size, int value)
-{
-    MotifSysex m;
-    m.prepareParameterChange(MidiParam(address, size), value);
-    return m.bytes();
-}
-
 // A block moved to another address, with data byte 3 (a part's receive
 // channel) set when channel is not -1.
 QByteArray moved(const QByteArray& block, unsigned int address, int channel = -1)
@@ -76,7 +63,7 @@ constexpr unsigned int part(int p)
 // What a receive sends: the mix, then the system panel's two parameters.
 const QList<QByteArray>& receiveTraffic()
 {
-    static const QList<QByteArray> t = {request(0x5F00), paramRequest(0x000000), paramRequest(0x000009)};
+    static const QList<QByteArray> t = {request(0x5F00), parameterRequest(0x000000), parameterRequest(0x000009)};
     return t;
 }
 
@@ -95,7 +82,7 @@ QByteArray readFile(const QString& path)
 
 } // namespace
 
-class CortalyTest : public ::testing::Test
+class CortalyTest : public EditorTest<Cortaly>
 {
 protected:
     void SetUp() override
@@ -106,68 +93,17 @@ protected:
         window->show();
         wire();
     }
-    void TearDown() override
-    {
-        if (window)
-            window->setWindowModified(false);
-        window.reset();
-        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
-    }
-
-    QList<QByteArray> wire()
-    {
-        EmulatorRig::settle();
-        QList<QByteArray> out = mo.received.mid(m_seen);
-        m_seen = mo.received.size();
-        return out;
-    }
-    void setOnInstrument(unsigned int address, int size, int value)
-    {
-        mo.receive(change(address, size, value));
-        m_seen = mo.received.size();
-    }
-    void trigger(int id)
-    {
-        QAction* action = window->command(id);
-        ASSERT_NE(action, nullptr) << id;
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-    }
     void key(int k)
     {
         QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
         QCoreApplication::sendEvent(window.get(), &press);
     }
-    bool enabled(int id) const { return window->command(id) && window->command(id)->isEnabled(); }
     Panel* page(int p) const { return window->partsPanel()->panel(p); }
     MidiEdit* partEdit(int p, const char* title) const { return page(p)->getEdit(QString::fromLatin1(title)); }
     QList<QByteArray> mix() const { return mo.slot(0x5F00); }
-    void answer(QList<ModalAnswer> answers) { m_answers = std::move(answers); }
-    QStringList questions() const
-    {
-        QStringList out;
-        for (const ModalQuestion& q : asked)
-            out << q.kindName() + QStringLiteral(": ") + q.text;
-        return out;
-    }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<Cortaly> window;
-    QList<ModalQuestion> asked;
-    QList<ModalAnswer> m_answers;
-    std::function<ModalAnswer(const ModalQuestion&)> onDialog;
-    ModalHook::Scope hook{[this](const ModalQuestion& q) {
-        asked.append(q);
-        if (q.kind == ModalKind::Dialog && onDialog)
-            return onDialog(q);
-        return m_answers.isEmpty() ? ModalAnswer(0) : m_answers.takeFirst();
-    }};
-    qsizetype m_seen = 0;
 };
 
 // --- Receive, song and pattern mode ------------------------------------------------
@@ -185,7 +121,7 @@ TEST_F(CortalyTest, RefreshReadsTheMixAndTheSystemPanel)
     EXPECT_EQ(window->commonPanel()->getCheckBox(QStringLiteral("ARP Switch"))->value(), 1);
     EXPECT_EQ(window->systemPanel()->getEdit(QStringLiteral("Volume"))->value(), 90);
     EXPECT_EQ(window->partPatch(0), Patch(0x3F00, 0));
-    EXPECT_TRUE(asked.isEmpty()) << questions().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << questionTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(CortalyTest, ARepliesLostBlockIsToldAndNothingChanges)
@@ -201,7 +137,7 @@ TEST_F(CortalyTest, ARepliesLostBlockIsToldAndNothingChanges)
     mo.injectFault(MoEmulator::Fault::LoseBlock, indexOfBlock(mix(), part(2)));
     trigger(Cortaly::Refresh);
     EXPECT_EQ(wire().first(), request(0x5F00));
-    EXPECT_EQ(questions(), QStringList{lacks});
+    EXPECT_EQ(questionTexts(), QStringList{lacks});
     EXPECT_EQ(partEdit(2, "Volume")->value(), volume);
 
     // A paste whose edit buffer comes lacking a block sends nothing.
@@ -213,8 +149,8 @@ TEST_F(CortalyTest, ARepliesLostBlockIsToldAndNothingChanges)
     mo.injectFault(MoEmulator::Fault::LoseBlock, 4, true);
     trigger(Cortaly::CopyPart + Cortaly::PasteOffset + 5);
     mo.clearFault();
-    EXPECT_EQ(wire(), (QList<QByteArray>{paramRequest(part(5) + 3), request(0x5F00)}));
-    EXPECT_EQ(questions(), QStringList{lacks});
+    EXPECT_EQ(wire(), (QList<QByteArray>{parameterRequest(part(5) + 3), request(0x5F00)}));
+    EXPECT_EQ(questionTexts(), QStringList{lacks});
     EXPECT_EQ(mix(), before);
 }
 
@@ -253,8 +189,8 @@ TEST_F(CortalyTest, ARefusedReceiveAsksForSongOrPatternModeOnce)
         mo.injectFault(MoEmulator::Fault::NoReply);
         answer({c.choice});
         trigger(Cortaly::Refresh);
-        EXPECT_EQ(wire(), concat({{request(0x5F00), change(0x0A0001, 1, c.mode)}, receiveTraffic()}));
-        EXPECT_EQ(change(0x0A0001, 1, 3), hexBytes("F0 43 10 7F 00 0A 00 01 03 F7"));
+        EXPECT_EQ(wire(), concat({{request(0x5F00), parameterChange(0x0A0001, 1, c.mode)}, receiveTraffic()}));
+        EXPECT_EQ(parameterChange(0x0A0001, 1, 3), hexBytes("F0 43 10 7F 00 0A 00 01 03 F7"));
         EXPECT_EQ(mo.mode(), c.mode);
         EXPECT_EQ(window->mixMode(), c.mode);
         EXPECT_EQ(partEdit(0, "Volume")->value(), 55);
@@ -265,14 +201,14 @@ TEST_F(CortalyTest, ARefusedReceiveAsksForSongOrPatternModeOnce)
         mo.injectFault(MoEmulator::Fault::NoReply);
         answer({1});
         trigger(Cortaly::Refresh);
-        EXPECT_EQ(questions(), QStringList{QStringLiteral("yes/no: Do you want to switch to %1 mode?").arg(QLatin1String(c.modeName))});
-        EXPECT_EQ(wire(), concat({{request(0x5F00), change(0x0A0001, 1, c.mode)}, receiveTraffic()}));
+        EXPECT_EQ(questionTexts(), QStringList{QStringLiteral("yes/no: Do you want to switch to %1 mode?").arg(QLatin1String(c.modeName))});
+        EXPECT_EQ(wire(), concat({{request(0x5F00), parameterChange(0x0A0001, 1, c.mode)}, receiveTraffic()}));
         window->setConfirmModeSwitch(false);
         asked.clear();
         mo.injectFault(MoEmulator::Fault::NoReply);
         trigger(Cortaly::Refresh);
         EXPECT_TRUE(asked.isEmpty());
-        EXPECT_EQ(wire(), concat({{request(0x5F00), change(0x0A0001, 1, c.mode)}, receiveTraffic()}));
+        EXPECT_EQ(wire(), concat({{request(0x5F00), parameterChange(0x0A0001, 1, c.mode)}, receiveTraffic()}));
     }
 }
 
@@ -339,7 +275,7 @@ TEST_F(CortalyTest, CopyPasteAndSwapPartsKeepEachPartsChannel)
     QList<QByteArray> pasted = before;
     pasted[indexOfBlock(before, part(8))] = moved(three, part(8), 6);
     trigger(Cortaly::CopyPart + Cortaly::PasteOffset + 8);
-    EXPECT_EQ(wire(), concat({{paramRequest(part(8) + 3), request(0x5F00)}, framed(0x5F00, pasted), receiveTraffic()}));
+    EXPECT_EQ(wire(), concat({{parameterRequest(part(8) + 3), request(0x5F00)}, framed(0x5F00, pasted), receiveTraffic()}));
     EXPECT_EQ(mix(), pasted);
     EXPECT_EQ(partEdit(8, "Volume")->value(), 11);
     EXPECT_EQ(partEdit(8, "Channel")->value(), 6);
@@ -353,7 +289,7 @@ TEST_F(CortalyTest, CopyPasteAndSwapPartsKeepEachPartsChannel)
     swapped[indexOfBlock(mid, part(8))] = moved(mid.at(indexOfBlock(mid, part(11))), part(8), 6);
     trigger(Cortaly::CopyPart + Cortaly::SwapOffset + 11);
     EXPECT_EQ(wire(),
-        concat({{request(0x5F00), paramRequest(part(11) + 3), paramRequest(part(8) + 3)}, framed(0x5F00, swapped), receiveTraffic()}));
+        concat({{request(0x5F00), parameterRequest(part(11) + 3), parameterRequest(part(8) + 3)}, framed(0x5F00, swapped), receiveTraffic()}));
     EXPECT_EQ(mix(), swapped);
     EXPECT_EQ(partEdit(11, "Volume")->value(), 11);
     EXPECT_EQ(partEdit(8, "Volume")->value(), 33);
@@ -366,7 +302,7 @@ TEST_F(CortalyTest, CopyPasteAndSwapPartsKeepEachPartsChannel)
     silent[indexOfBlock(last, part(0))] = moved(three, part(0));
     mo.injectFault(MoEmulator::Fault::NoReply);
     trigger(Cortaly::CopyPart + Cortaly::PasteOffset + 0);
-    EXPECT_EQ(wire(), concat({{paramRequest(part(0) + 3), request(0x5F00)}, framed(0x5F00, silent), receiveTraffic()}));
+    EXPECT_EQ(wire(), concat({{parameterRequest(part(0) + 3), request(0x5F00)}, framed(0x5F00, silent), receiveTraffic()}));
     EXPECT_EQ(partEdit(0, "Channel")->value(), 4);
 }
 
@@ -398,7 +334,7 @@ TEST_F(CortalyTest, PartKeysActOnTheSelectedPartAndNeedACopyFirst)
 
     window->partsPanel()->selectPage(6);
     key(Qt::Key_V);
-    EXPECT_EQ(wire().mid(0, 2), (QList<QByteArray>{paramRequest(part(6) + 3), request(0x5F00)}));
+    EXPECT_EQ(wire().mid(0, 2), (QList<QByteArray>{parameterRequest(part(6) + 3), request(0x5F00)}));
     EXPECT_EQ(partEdit(6, "Volume")->value(), 44);
 }
 
@@ -486,21 +422,21 @@ TEST_F(CortalyTest, MuteAndSoloSilenceThePartsAndGiveTheirVolumesBack)
     trigger(Cortaly::Refresh);
     wire();
     page(1)->getCheckBox(QStringLiteral("M"))->checkBox()->click();
-    EXPECT_EQ(wire(), QList<QByteArray>{change(part(1) + 0x0D, 1, 0)});
+    EXPECT_EQ(wire(), QList<QByteArray>{parameterChange(part(1) + 0x0D, 1, 0)});
     EXPECT_EQ(partEdit(1, "Volume")->value(), 80); // the part's setting stays on screen
     page(1)->getCheckBox(QStringLiteral("M"))->checkBox()->click();
-    EXPECT_EQ(wire(), QList<QByteArray>{change(part(1) + 0x0D, 1, 80)});
+    EXPECT_EQ(wire(), QList<QByteArray>{parameterChange(part(1) + 0x0D, 1, 80)});
 
     // A solo silences every other part; cancelling gives them back.
     page(0)->getCheckBox(QStringLiteral("S"))->checkBox()->click();
     QList<QByteArray> silenced;
     for (int p = 1; p < 16; ++p)
-        silenced << change(part(p) + 0x0D, 1, 0);
+        silenced << parameterChange(part(p) + 0x0D, 1, 0);
     EXPECT_EQ(wire(), silenced);
     window->cancelSoloMute();
     QList<QByteArray> back;
     for (int p = 1; p < 16; ++p)
-        back << change(part(p) + 0x0D, 1, p == 1 ? 80 : 100);
+        back << parameterChange(part(p) + 0x0D, 1, p == 1 ? 80 : 100);
     EXPECT_EQ(wire(), back);
     EXPECT_FALSE(page(0)->getCheckBox(QStringLiteral("S"))->isChecked());
     EXPECT_EQ(mo.parameter(part(5) + 0x0D), 100);
@@ -557,7 +493,7 @@ TEST_F(CortalyTest, MuteAndSoloFollowThePartAndNeverPassOnAVolumeOfZero)
         {"a volume set on the instrument's panel for a muted part", [&] {
              click(1, "M");
              setOnInstrument(part(1) + 0x0D, 1, 70);
-             rig.emulatorOut->sendBytes(change(part(1) + 0x0D, 1, 70));
+             rig.emulatorOut->sendBytes(parameterChange(part(1) + 0x0D, 1, 70));
          },
             {{1, 0}}, {{1, 70}}, {{1, 70}}, {}},
         {"new mix while muted", [&] { click(1, "M"); trigger(Cortaly::New); },
@@ -668,14 +604,14 @@ TEST_F(CortalyTest, TheVoiceCopierCopiesAUserVoiceIntoAPart)
         if (uchar(m.at(0)) == 0xF0)
             sent << m;
     ASSERT_GE(sent.size(), 2);
-    EXPECT_EQ(sent.at(0), change(part(3) + 0x0D, 1, 100)); // the mute cancelled
+    EXPECT_EQ(sent.at(0), parameterChange(part(3) + 0x0D, 1, 100)); // the mute cancelled
     EXPECT_EQ(sent.at(1), request(0x0803));
     // Voice, arpeggio and effects: 84 + 24 + 39 parameter changes.
     const QList<QByteArray> changes = sent.mid(2, 147);
     for (const QByteArray& m : changes)
         EXPECT_EQ(uchar(m.at(2)) & 0x70, 0x10);
     EXPECT_EQ(sent.mid(2 + 147), receiveTraffic());
-    EXPECT_TRUE(changes.contains(change(0x360060, 4, (1 << 6) | 0x80000)));
+    EXPECT_TRUE(changes.contains(parameterChange(0x360060, 4, (1 << 6) | 0x80000)));
     EXPECT_EQ(mo.parameter(part(6) + 0), 0x3F);
     EXPECT_EQ(mo.parameter(part(6) + 1), 0x08);
     EXPECT_EQ(mo.parameter(part(6) + 2), 3);
@@ -872,7 +808,7 @@ TEST_F(CortalyTest, ASaveTheInstrumentDoesNotAnswerWritesNothing)
     mo.injectFault(MoEmulator::Fault::NoReply);
     answer({ModalAnswer(file)});
     trigger(Cortaly::SaveAs);
-    EXPECT_EQ(questions().last(), QStringLiteral("error: Could not receive data to save"));
+    EXPECT_EQ(questionTexts().last(), QStringLiteral("error: Could not receive data to save"));
     EXPECT_EQ(readFile(file), QByteArray("old contents"));
     EXPECT_FALSE(QFile::exists(path("Kept.all")));
     EXPECT_TRUE(window->filePath().isEmpty());
@@ -888,7 +824,7 @@ TEST_F(CortalyTest, ClosingAModifiedMixAsksToSaveIt)
     ASSERT_FALSE(window->isWindowModified());
 
     // A change of the instrument's voice edit buffer is none of the mix's.
-    rig.emulatorOut->sendBytes(change(0x40000B, 1, 12));
+    rig.emulatorOut->sendBytes(parameterChange(0x40000B, 1, 12));
     EXPECT_TRUE(wire().isEmpty());
     EXPECT_FALSE(window->isWindowModified());
     // Unmodified: no question.
@@ -896,14 +832,14 @@ TEST_F(CortalyTest, ClosingAModifiedMixAsksToSaveIt)
     window->closeFile();
     EXPECT_TRUE(asked.isEmpty());
     // Without a file the mix's changes mark nothing.
-    rig.emulatorOut->sendBytes(change(0x37040D, 1, 12));
+    rig.emulatorOut->sendBytes(parameterChange(0x37040D, 1, 12));
     EXPECT_TRUE(wire().isEmpty());
     EXPECT_FALSE(window->isWindowModified());
 
     answer({ModalAnswer(path("Open.mix"))});
     trigger(Cortaly::Open);
     wire();
-    rig.emulatorOut->sendBytes(change(0x37040D, 1, 12));
+    rig.emulatorOut->sendBytes(parameterChange(0x37040D, 1, 12));
     EXPECT_TRUE(wire().isEmpty());
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_EQ(partEdit(4, "Volume")->value(), 12);
@@ -934,7 +870,7 @@ TEST_F(CortalyTest, ClosingAModifiedMixAsksToSaveIt)
         QList<QByteArray> traffic = c.traffic;
         // Saving and closing give the muted part its volume back.
         if (c.closes || !traffic.isEmpty())
-            traffic.prepend(change(part(2) + 0x0D, 1, 100));
+            traffic.prepend(parameterChange(part(2) + 0x0D, 1, 100));
         EXPECT_EQ(wire(), traffic);
         if (!c.closes && traffic.isEmpty()) {
             EXPECT_TRUE(page(2)->getCheckBox(QStringLiteral("M"))->isChecked());
@@ -1028,9 +964,11 @@ TEST_F(CortalyTest, TheTabRowStaysWhileThePartsScrollAndTheSelectedPartIsMarked)
         // colour; the others keep theirs.
         EXPECT_EQ(headColour(p), selection.rgb());
         EXPECT_NE(headColour(p), unselected);
-        for (int other = 0; other < 16; ++other)
-            if (other != p)
+        for (int other = 0; other < 16; ++other) {
+            if (other != p) {
                 EXPECT_EQ(headColour(other), unselected) << other + 1;
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "MotifMessages.h"
 #include "BulkDump.h"
 #include "EditorFileCases.h"
+#include "EditorWindowTest.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiCheckBox.h"
@@ -36,16 +37,9 @@ int qInitResources_Scenara();
 
 namespace {
 
-QByteArray change(unsigned int address, int size, int value)
-{
-    MotifSysex m;
-    m.prepareParameterChange(MidiParam(address, size), value);
-    return m.bytes();
-}
-
 QByteArray modeChange(int mode)
 {
-    return change(0x0A0001, 1, mode);
+    return parameterChange(0x0A0001, 1, mode);
 }
 
 // A block moved to another address (checksum made again).
@@ -81,7 +75,7 @@ struct MenuSeen {
 
 } // namespace
 
-class ScenaraTest : public ::testing::Test
+class ScenaraTest : public EditorTest<Scenara>
 {
 protected:
     void SetUp() override
@@ -90,20 +84,6 @@ protected:
         ASSERT_TRUE(motif.isConnected()) << motif.connectionError().toStdString();
         window = std::make_unique<Scenara>(&motif);
         wire();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
-    }
-
-    // What the window put on the wire since the last call.
-    QList<QByteArray> wire()
-    {
-        EmulatorRig::settle();
-        QList<QByteArray> out = mo.received.mid(m_seen);
-        m_seen = mo.received.size();
-        return out;
     }
     qint64 now() const { return time.clock.now(); }
 
@@ -121,17 +101,8 @@ protected:
     void instrumentSets(unsigned int address, int value)
     {
         wire();
-        mo.receive(change(address, 1, value));
-        m_seen = mo.received.size();
+        setOnInstrument(address, 1, value);
     }
-    bool enabled(int id) { return window->command(id) && window->command(id)->isEnabled(); }
-
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<Scenara> window;
-    qsizetype m_seen = 0;
 };
 
 // --- Construction --------------------------------------------------------------
@@ -310,7 +281,7 @@ TEST_F(ScenaraTest, ReceiveWithTheInstrumentAwaySendsNothing)
     window->onCommand(Scenara::Initialize);
     window->onCommand(Scenara::OpenFromFile);
     window->onCommand(Scenara::SaveToFile);
-    EXPECT_TRUE(mo.received.mid(m_seen).isEmpty());
+    EXPECT_TRUE(wire().isEmpty());
     EXPECT_EQ(now(), start);
 }
 
@@ -325,13 +296,13 @@ TEST_F(ScenaraTest, ControlsSendTheirExactParameterChange)
         std::function<void()> act;
         QByteArray expected;
     } cases[] = {
-        {"part 2 volume", [&] { page(1)->getEdit(QStringLiteral("Volume"))->changeValue(90); }, change(0x31010D, 1, 90)},
-        {"part 4 reverb send", [&] { page(3)->getEdit(QStringLiteral("Reverb"))->changeValue(12); }, change(0x310312, 1, 12)},
+        {"part 2 volume", [&] { page(1)->getEdit(QStringLiteral("Volume"))->changeValue(90); }, parameterChange(0x31010D, 1, 90)},
+        {"part 4 reverb send", [&] { page(3)->getEdit(QStringLiteral("Reverb"))->changeValue(12); }, parameterChange(0x310312, 1, 12)},
         // The part's insertion switch is its bit of the common block's
         // four-byte switch; the others keep theirs.
-        {"part 3 insertion off", [&] { page(2)->getCheckBox(QStringLiteral("Ins"))->changeValue(0); }, change(0x300060, 4, 0x0B)},
-        {"part 1 arpeggio off", [&] { page(0)->getCheckBox(QStringLiteral("Arp"))->changeValue(0); }, change(0x31001F, 1, 0x7D)},
-        {"performance volume", [&] { window->commonPanel()->getEdit(QStringLiteral("Volume"))->changeValue(80); }, change(0x300052, 1, 80)},
+        {"part 3 insertion off", [&] { page(2)->getCheckBox(QStringLiteral("Ins"))->changeValue(0); }, parameterChange(0x300060, 4, 0x0B)},
+        {"part 1 arpeggio off", [&] { page(0)->getCheckBox(QStringLiteral("Arp"))->changeValue(0); }, parameterChange(0x31001F, 1, 0x7D)},
+        {"performance volume", [&] { window->commonPanel()->getEdit(QStringLiteral("Volume"))->changeValue(80); }, parameterChange(0x300052, 1, 80)},
     };
     for (const Case& c : cases) {
         c.act();
@@ -341,7 +312,7 @@ TEST_F(ScenaraTest, ControlsSendTheirExactParameterChange)
     EXPECT_EQ(mo.parameter(0x300063), 0x0B);
     // The part's voice: bank MSB, LSB and program.
     page(2)->getPatchEdit(QStringLiteral("Voice"))->changePatch(Patch(static_cast<unsigned short>(0x3F08), 5), true);
-    EXPECT_EQ(wire(), (QList<QByteArray>{change(0x310200, 1, 0x3F), change(0x310201, 1, 0x08), change(0x310202, 1, 5)}));
+    EXPECT_EQ(wire(), (QList<QByteArray>{parameterChange(0x310200, 1, 0x3F), parameterChange(0x310201, 1, 0x08), parameterChange(0x310202, 1, 5)}));
 }
 
 // --- Parts ---------------------------------------------------------------------------
@@ -512,7 +483,7 @@ TEST_F(ScenaraTest, APartsKeyRangeIsChosenOnAKeyboard)
                      Qt::NoModifier);
     QCoreApplication::sendEvent(keys, &move);
     QTest::mouseRelease(keys, Qt::LeftButton, Qt::NoModifier, keys->keyRect(60).center());
-    EXPECT_EQ(wire(), (QList<QByteArray>{change(0x310107, 1, 48), change(0x310108, 1, 60)}));
+    EXPECT_EQ(wire(), (QList<QByteArray>{parameterChange(0x310107, 1, 48), parameterChange(0x310108, 1, 60)}));
     EXPECT_EQ(mo.parameter(0x310107), 48);
     EXPECT_EQ(mo.parameter(0x310108), 60);
     EXPECT_EQ(range->text(), QStringLiteral("C2 - C3"));
@@ -712,7 +683,7 @@ TEST_F(ScenaraTest, VoiceCopyKeepsAndRestoresThePerformance)
     EXPECT_EQ(mo.selectedBank(), 0x3F08);
     EXPECT_EQ(mo.selectedProgram(), 2);
     QList<QByteArray> rest{modeChange(1)};
-    rest << saved << change(0x31030D, 1, 64) << request(0x4F00);
+    rest << saved << parameterChange(0x31030D, 1, 64) << request(0x4F00);
     EXPECT_EQ(traffic.mid(fetch + 1), rest);
     ASSERT_FALSE(voice.isEmpty());
     EXPECT_EQ(voice.first(), header(0x0802));

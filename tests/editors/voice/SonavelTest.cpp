@@ -7,6 +7,7 @@
 #include "BulkDump.h"
 #include "DeviceTable.h"
 #include "EditorFileCases.h"
+#include "EditorWindowTest.h"
 #include "EmulatorRig.h"
 #include "Messages.h"
 #include "MidiButton.h"
@@ -33,13 +34,6 @@
 
 namespace {
 
-QByteArray change(unsigned int address, int size, int value)
-{
-    MotifSysex m;
-    m.prepareParameterChange(MidiParam(address, size), value);
-    return m.bytes();
-}
-
 QByteArray readdressed(const QByteArray& block, unsigned int address)
 {
     MotifSysex m;
@@ -50,7 +44,7 @@ QByteArray readdressed(const QByteArray& block, unsigned int address)
 
 } // namespace
 
-class SonavelTest : public ::testing::Test
+class SonavelTest : public EditorTest<Sonavel>
 {
 protected:
     void SetUp() override
@@ -60,61 +54,10 @@ protected:
         window->show();
         wire();
     }
-    void TearDown() override
-    {
-        window.reset();
-        BankMenu::setChooser(nullptr);
-        EXPECT_TRUE(mo.errors.isEmpty()) << mo.errors.join(QStringLiteral("\n")).toStdString();
-    }
 
-    // What the editor put on the wire since the last call.
-    QList<QByteArray> wire()
-    {
-        EmulatorRig::settle();
-        QList<QByteArray> out = mo.received.mid(m_seen);
-        m_seen = mo.received.size();
-        return out;
-    }
-    // Sets a parameter in the instrument's memory as the user would on its
-    // panel: no traffic on the editor's side.
-    void setOnInstrument(unsigned int address, int size, int value)
-    {
-        mo.receive(change(address, size, value));
-        m_seen = mo.received.size();
-    }
-    void trigger(int id)
-    {
-        QAction* action = window->command(id);
-        ASSERT_NE(action, nullptr) << id;
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-    }
-    bool enabled(int id) const { return window->command(id) && window->command(id)->isEnabled(); }
     Panel* page(int e) const { return window->tabPanel()->panel(e); }
     MidiEdit* commonEdit(const char* title) const { return window->commonPanel()->getEdit(QString::fromLatin1(title)); }
     QList<QByteArray> editBuffer() const { return mo.slot(0x0F00); }
-    // The user's answers to modal questions, in order; every question is kept.
-    void answer(QList<ModalAnswer> answers) { m_answers = std::move(answers); }
-    QStringList questionTexts() const
-    {
-        QStringList out;
-        for (const ModalQuestion& q : asked)
-            out << q.kindName() + QStringLiteral(": ") + q.text;
-        return out;
-    }
-
-    VirtualTime time;
-    Motif motif;
-    EmulatorRig rig{motif, &time.clock};
-    MoEmulator& mo = rig.emulator;
-    std::unique_ptr<Sonavel> window;
-    QList<ModalQuestion> asked;
-    QList<ModalAnswer> m_answers;
-    ModalHook::Scope hook{[this](const ModalQuestion& q) {
-        asked.append(q);
-        return m_answers.isEmpty() ? ModalAnswer(0) : m_answers.takeFirst();
-    }};
-    qsizetype m_seen = 0;
 };
 
 // --- Receive, editing, changes on the instrument -------------------------------
@@ -172,8 +115,8 @@ TEST_F(SonavelTest, AChangeOnTheInstrumentUpdatesTheControl)
 {
     trigger(EditorWindow::Receive);
     wire();
-    rig.emulatorOut->sendBytes(change(0x40000B, 1, 33));
-    rig.emulatorOut->sendBytes(change(0x410220, 1, 99));
+    rig.emulatorOut->sendBytes(parameterChange(0x40000B, 1, 33));
+    rig.emulatorOut->sendBytes(parameterChange(0x410220, 1, 99));
     EXPECT_TRUE(wire().isEmpty()); // the editor echoes nothing back
     EXPECT_EQ(commonEdit("Reverb")->value(), 33);
     EXPECT_EQ(page(2)->getEdit(QStringLiteral("Level"))->value(), 99);

@@ -240,6 +240,105 @@ TEST(MidiDevice, PatchChangeSendsBankSelectAndProgram)
     EXPECT_EQ(time.clock.nowUs(), cableUs(3 + 3 + 2));
 }
 
+// --- Hearing its own output -------------------------------------------------------
+
+namespace {
+
+// What reached a client, with where it came from.
+struct SourceRecorder : MidiClient {
+    QList<QPair<QByteArray, MidiSource>> heard;
+    QList<QPair<Patch, MidiSource>> patches;
+    void OnSysex(Sysex* m, MidiSource s) override { heard.append({m->bytes(), s}); }
+    void OnMidiMessage(const MidiMessage& m, MidiSource s) override { heard.append({m.toBytes(), s}); }
+    void OnPatchChange(Patch p, MidiSource s) override { patches.append({p, s}); }
+};
+
+} // namespace
+
+TEST(MidiDevice, WhatItSentHeardAgainIsNoNewsFromTheInstrument)
+{
+    // The output comes straight back in (a MIDI thru, one port both ways);
+    // nothing else answers.
+    VirtualTime time;
+    Wired w;
+    SourceRecorder r;
+    w.device.addClient(&r);
+    bool loop = true;
+    w.out.responder = [&](const QByteArray& sent) {
+        if (loop)
+            w.in.inject(sent);
+    };
+    EXPECT_FALSE(w.device.hearsOwnOutput());
+    // A request came back: no instrument asks, so the device hears itself.
+    EXPECT_EQ(w.device.syncParamRequest(MidiParam(0x00000A), 500), -1);
+    EXPECT_TRUE(w.device.hearsOwnOutput());
+    r.heard.clear();
+
+    // A program change of its own selects nothing; it reaches the clients
+    // as the echo it is, and so does a parameter change.
+    w.device.patchChange(Patch(0x3F08, 5));
+    MotifSysex change;
+    change.prepareParameterChange(MidiParam(0x0A0001), 1);
+    w.device.sendSysex(&change);
+    EXPECT_TRUE(r.patches.isEmpty());
+    const QList<QPair<QByteArray, MidiSource>> echoes{{hexBytes("B0 00 3F"), MidiSourceEcho}, {hexBytes("B0 20 08"), MidiSourceEcho},
+        {hexBytes("C0 05"), MidiSourceEcho}, {change.bytes(), MidiSourceEcho}};
+    EXPECT_EQ(r.heard, echoes);
+    // A bulk request's echo is no reply to it, and nothing else comes.
+    BulkDump dump;
+    EXPECT_FALSE(w.device.syncBulkRequest(0x0F00, dump, 1000));
+    EXPECT_EQ(w.device.lastRequestFailure(), MidiDevice::NoReply);
+
+    // The instrument's own program change is news, also while the loop
+    // lasts.
+    r.heard.clear();
+    for (const char* m : {"B0 00 3F", "B0 20 08", "C0 07"})
+        w.in.inject(hexBytes(m));
+    ASSERT_EQ(r.patches.size(), 1);
+    EXPECT_EQ(r.patches.first(), qMakePair(Patch(0x3F08, 7), MidiSource(MidiSourceInstrument)));
+
+    // The loop is undone: what was sent and did not come back tells.
+    loop = false;
+    w.device.patchChange(Patch(0x3F08, 9));
+    time.clock.advance(2000);
+    r.patches.clear();
+    for (const char* m : {"B0 00 3F", "B0 20 08", "C0 09"})
+        w.in.inject(hexBytes(m));
+    EXPECT_FALSE(w.device.hearsOwnOutput());
+    ASSERT_EQ(r.patches.size(), 1);
+    EXPECT_EQ(r.patches.first(), qMakePair(Patch(0x3F08, 9), MidiSource(MidiSourceInstrument)));
+    w.device.removeClient(&r);
+}
+
+TEST(MidiDevice, TheInstrumentMaySendWhatTheDeviceSentBefore)
+{
+    // No loop: the instrument answers a request with the same bulk header
+    // and footer the device has just sent it (a paste, then a re-read),
+    // and reports the parameter it was just given.
+    VirtualTime time;
+    Wired w;
+    SourceRecorder r;
+    w.device.addClient(&r);
+    const QByteArray header = bulk(0x0E0F00, ""), block = bulk(0x400000, "01 02"), footer = bulk(0x0F0F00, "");
+    const QByteArray change = hexBytes("F0 43 10 7F 00 40 00 00 05 F7");
+    w.out.responder = [&](const QByteArray& sent) {
+        if (sent == hexBytes("F0 43 20 7F 00 0E 0F 00 F7"))
+            for (const QByteArray& m : {header, block, footer})
+                w.in.inject(m);
+    };
+    for (const QByteArray& m : {header, block, footer, change}) {
+        MotifSysex message = MotifSysex::fromBytes(m);
+        ASSERT_TRUE(w.device.sendSysex(&message));
+    }
+    BulkDump dump;
+    ASSERT_TRUE(w.device.syncBulkRequest(0x0F00, dump, 3000));
+    EXPECT_EQ(dump.toBytes(), header + block + footer);
+    w.in.inject(change);
+    EXPECT_EQ(r.heard, (QList<QPair<QByteArray, MidiSource>>{{change, MidiSourceInstrument}}));
+    EXPECT_FALSE(w.device.hearsOwnOutput());
+    w.device.removeClient(&r);
+}
+
 // --- Pacing ---------------------------------------------------------------------
 
 TEST(MidiDevice, TheWaitAfterEachMessageIsItsTimeOnTheLink)

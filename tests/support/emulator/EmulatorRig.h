@@ -50,10 +50,16 @@ public:
     QList<QByteArray> wire()
     {
         settle();
+        // Traffic the emulator was told to forget starts again from nothing.
+        if (m_seen > emulator.received.size())
+            m_seen = 0;
         QList<QByteArray> out = emulator.received.mid(m_seen);
         m_seen = emulator.received.size();
         return out;
     }
+    // Takes what reached the instrument so far as seen: the next wire()
+    // starts after it.
+    void forget() { m_seen = emulator.received.size(); }
 
     LoopbackBackend backend;
     MoEmulator emulator;

@@ -3,6 +3,7 @@
 #include "Motif.h"
 #include "MotifSysex.h"
 
+#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -175,6 +176,52 @@ QList<unsigned int> MoEmulator::userDrumCodes()
     for (unsigned p = 0; p < 32; ++p)
         codes.append(0x2800 + p);
     return codes;
+}
+
+QList<QByteArray> MoEmulator::distinctPatch(const QList<QByteArray>& blocks, unsigned int code, int salt, const QString& prefix)
+{
+    QList<QByteArray> out;
+    const QByteArray name = (prefix + u' ' + QString::number(code, 16).rightJustified(4, QLatin1Char('0')).toUpper()).toLatin1().leftJustified(10, ' ', true);
+    for (int i = 0; i < blocks.size(); ++i) {
+        MotifSysex m = MotifSysex::fromBytes(blocks.at(i));
+        const int size = m.dataSize();
+        if (i == 0 && size >= 10) {
+            for (int k = 0; k < 10; ++k)
+                m.setDataAt(k, name.at(k));
+        } else if (size > 0) {
+            // Two bytes of every other block, where the code and the block
+            // index put them.
+            const unsigned int pattern = code * 31u + unsigned(i) * 7u + unsigned(salt) * 13u;
+            m.setDataAt(int(pattern % unsigned(size)), int(pattern & 0x7F));
+            m.setDataAt(int((pattern / 3) % unsigned(size)), int((code + unsigned(i) + unsigned(salt)) & 0x7F));
+        }
+        m.updateChecksum();
+        out.append(m.bytes());
+    }
+    return out;
+}
+
+void MoEmulator::fillUserMemoryDistinct()
+{
+    for (unsigned int code : userVoiceCodes() + userDrumCodes())
+        m_memory.insert(code, distinctPatch(m_memory.value(code), code, 0, QStringLiteral("MO")));
+    m_stored = m_memory;
+}
+
+bool MoEmulator::saveUserMemory(const QString& folder) const
+{
+    bool ok = true;
+    for (unsigned int code : userVoiceCodes() + userDrumCodes()) {
+        QSaveFile file(folder + u'/' + QString::number(code, 16).rightJustified(4, QLatin1Char('0')).toUpper() + QStringLiteral(".syx"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            ok = false;
+            continue;
+        }
+        for (const QByteArray& b : m_memory.value(code))
+            file.write(b);
+        ok = file.commit() && ok;
+    }
+    return ok;
 }
 
 QByteArray MoEmulator::identityReply(Model model)

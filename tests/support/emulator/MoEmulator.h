@@ -113,6 +113,19 @@ public:
     static QList<unsigned int> userVoiceCodes();
     static QList<unsigned int> userDrumCodes();
 
+    // A patch of its own for every slot, made from the blocks of a patch:
+    // the name "<prefix> XXXX" (the slot's code) and other data changed in
+    // a pattern of the code and the salt, checksums right. Both ends of a
+    // test make the same patch from the same arguments, so a block that
+    // lands in the wrong slot, in the wrong order or damaged shows.
+    static QList<QByteArray> distinctPatch(const QList<QByteArray>& blocks, unsigned int code, int salt, const QString& prefix);
+    // Gives every user voice and drum kit its distinct patch (salt 0,
+    // names "MO").
+    void fillUserMemoryDistinct();
+    // Writes each user slot's blocks, back to back, to "<folder>/<code>.syx"
+    // (code as four hex digits); false when a file could not be written.
+    bool saveUserMemory(const QString& folder) const;
+
     // Traffic, whole messages in order, and when each received one arrived
     // (microseconds on the scheduler's scale).
     QList<QByteArray> received;
