@@ -313,8 +313,9 @@ void MidiEditorWindow::showMidiSetup()
 void MidiEditorWindow::autoConnect()
 {
     const bool was = m_device && m_device->isConnected();
-    if (m_device && !m_device->autoConnect())
-        warning(this, m_device->connectionError(), QStringLiteral("Autoconnect"));
+    QString why;
+    if (m_device && !m_device->autoConnect(&why))
+        warning(this, why, QStringLiteral("Autoconnect"));
     updateConnectionState();
     if (!was && m_device && m_device->isConnected())
         initDevice();

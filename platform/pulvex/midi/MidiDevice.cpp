@@ -7,6 +7,7 @@
 #include "Sysex.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <memory>
 
@@ -708,28 +709,68 @@ void MidiDevice::setPartVolume(int part, int value)
         paramChange(param, value);
 }
 
-bool MidiDevice::autoConnect()
+namespace {
+
+enum PortWay { EitherWay, InputOfItsOwner, OutputOfItsOwner };
+
+// Which way a port name says its owner uses it: "MO Emulator In" is where
+// the emulator listens, so it is ours to send to, never to listen on. Some
+// MIDI systems list such a port both ways (and ALSA adds "128:0").
+PortWay portWay(const QString& name)
 {
-    if (!m_portManager)
+    QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    static const QRegularExpression address(QStringLiteral("^\\d+:\\d+$"));
+    while (!words.isEmpty() && address.match(words.last()).hasMatch())
+        words.removeLast();
+    const QString last = words.isEmpty() ? QString() : words.last().toLower();
+    if (last == u"in" || last == u"input")
+        return InputOfItsOwner;
+    if (last == u"out" || last == u"output")
+        return OutputOfItsOwner;
+    return EitherWay;
+}
+
+} // namespace
+
+bool MidiDevice::autoConnect(QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
         return false;
-    auto pick = [this](const QStringList& names) {
+    };
+    if (!m_portManager)
+        return fail(QStringLiteral("This program has no MIDI ports to connect."));
+    // The first port named after the device (model first) that goes the
+    // way wanted; one named for the other way only when nothing else is.
+    auto pick = [this](const QStringList& names, PortWay wrongWay) {
         for (const QString& key : {m_model, m_name}) {
             if (key.isEmpty())
                 continue;
-            for (const QString& n : names)
-                if (n.contains(key, Qt::CaseInsensitive))
+            QString fallback;
+            for (const QString& n : names) {
+                if (!n.contains(key, Qt::CaseInsensitive))
+                    continue;
+                if (portWay(n) != wrongWay)
                     return n;
+                if (fallback.isEmpty())
+                    fallback = n;
+            }
+            if (!fallback.isEmpty())
+                return fallback;
         }
         return QString();
     };
-    const QString in = pick(m_portManager->inputNames());
-    const QString out = pick(m_portManager->outputNames());
+    const QString in = pick(m_portManager->inputNames(), InputOfItsOwner);
+    const QString out = pick(m_portManager->outputNames(), OutputOfItsOwner);
     if (in.isEmpty() || out.isEmpty()) {
-        m_connectionError = QStringLiteral("No MIDI port of the instrument was found");
-        return false;
+        const QString why = QStringLiteral("No MIDI port of the %1 was found.").arg(m_model.isEmpty() ? m_name : m_model);
+        if (!isConnected())
+            m_connectionError = why;
+        return fail(isConnected() ? why + QStringLiteral(" The ports in use stay connected.") : why);
     }
     if (!m_portManager->open(in, out))
-        return false;
+        return fail(connectionError());
     m_portManager->saveToProfile();
     return true;
 }

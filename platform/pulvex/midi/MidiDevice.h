@@ -81,8 +81,9 @@ public:
     void setPortManager(MidiPortManager* manager) { m_portManager = manager; }
     MidiPortManager* portManager() const { return m_portManager; }
     // Opens the first input and output whose names hold the device's name
-    // (or its model). True when connected.
-    bool autoConnect();
+    // (or its model), each the way its name says. True when connected;
+    // otherwise why not, for the user, in error.
+    bool autoConnect(QString* error = nullptr);
 
     // Clients hear what the device receives. Not owned.
     void addClient(MidiClient* client);

@@ -201,6 +201,37 @@ TEST(MidiPortManager, AMissingPortLeavesTheDeviceNotConnectedWithTheReason)
     EXPECT_FALSE(device.connectionError().isEmpty());
 }
 
+TEST(MidiDevice, AutoconnectTakesEachPortTheWayItsNameSays)
+{
+    // Port lists that hold every port both ways: a port named for its
+    // owner's input is where the device sends, one named for its output is
+    // where it listens; a port with no way in its name serves both (an
+    // instrument's USB port).
+    struct Case {
+        QStringList ports;
+        QString in, out;
+    } cases[] = {
+        {{"MO Emulator In", "MO Emulator Out"}, "MO Emulator Out", "MO Emulator In"},
+        {{"mo-emulator:MO Emulator Out 128:1", "mo-emulator:MO Emulator In 128:0"}, "mo-emulator:MO Emulator Out 128:1",
+            "mo-emulator:MO Emulator In 128:0"},
+        {{"Midi Through Port-0", "MO6 MIDI 1 20:0", "MO6 MIDI 2 20:1"}, "MO6 MIDI 1 20:0", "MO6 MIDI 1 20:0"},
+        {{"MO Input"}, "MO Input", "MO Input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ports.join(u',').toStdString());
+        LoopbackBackend backend;
+        for (const QString& p : c.ports)
+            backend.addCable(p);
+        MidiDevice device(QStringLiteral("MO"), 1);
+        MidiPortManager ports(&device, &backend);
+        device.setPortManager(&ports);
+        QString why;
+        ASSERT_TRUE(device.autoConnect(&why)) << why.toStdString();
+        EXPECT_EQ(ports.inputName(), c.in);
+        EXPECT_EQ(ports.outputName(), c.out);
+    }
+}
+
 TEST(RtMidiBackend, ASystemThatCannotStartIsReportedNotThrown)
 {
     // No JACK server under this name: the backend says so, its ports are

@@ -23,7 +23,7 @@ public:
     // With a clock the emulator's replies are jobs on it (pacing, delays);
     // without one they go out at once.
     EmulatorRig(MidiDevice& device, VirtualClock* clock, MoEmulator::Model model = MoEmulator::MO6)
-        : emulator(model), ports(&device, &backend)
+        : emulator(model), ports(&device, &backend), m_device(device)
     {
         emulatorIn = backend.createVirtualInput(ToInstrument);
         emulatorOut = backend.createVirtualOutput(FromInstrument);
@@ -33,7 +33,17 @@ public:
             emulator.setWireRate(MoEmulator::CableRate);
         }
         ports.open(FromInstrument, ToInstrument);
+        // The device's port list, as the programs give it theirs: the MIDI
+        // setup and Autoconnect work on these cables.
+        device.setPortManager(&ports);
     }
+    ~EmulatorRig()
+    {
+        if (m_device.portManager() == &ports)
+            m_device.setPortManager(nullptr);
+    }
+    EmulatorRig(const EmulatorRig&) = delete;
+    EmulatorRig& operator=(const EmulatorRig&) = delete;
 
     // Lets everything queued on the cables and due on the clock happen.
     static void settle(int ms = 0)
@@ -68,5 +78,6 @@ public:
     MidiPortManager ports;
 
 private:
+    MidiDevice& m_device;
     qsizetype m_seen = 0;
 };
