@@ -22,8 +22,10 @@
 #include <QScopedValueRollback>
 
 EditorWindow::EditorWindow(MidiDevice* device, EditorTraits traits, QWidget* parent)
-    : MidiEditorWindow(device, parent), m_selection(this, device), m_common(this, device), m_tabs(this, device), m_traits(std::move(traits))
+    : MidiEditorWindow(device, parent), m_common(this, device), m_tabs(this, device), m_traits(std::move(traits))
 {
+    if (!m_traits.selectionSection.isEmpty())
+        m_selection = std::make_unique<SelectionArea>(this, device);
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -56,18 +58,20 @@ void EditorWindow::layoutPanels()
 {
     const QRect client = clientRect();
     const QPoint p(client.left() + 14, client.top() + 17);
-    m_selection.init(this, p, true);
+    Q_ASSERT(m_selection);
+    Panel& selection = m_selection->panel;
+    selection.init(this, p, true);
     if (m_traits.selectionPadding.x() >= 0)
-        m_selection.setPadding(m_traits.selectionPadding.x(), m_traits.selectionPadding.y());
+        selection.setPadding(m_traits.selectionPadding.x(), m_traits.selectionPadding.y());
     if (m_traits.selectionControlWidth > 0)
-        m_selection.setControlWidth(m_traits.selectionControlWidth);
-    m_selection.loadSection(m_traits.selectionSection, -1, QString());
+        selection.setControlWidth(m_traits.selectionControlWidth);
+    selection.loadSection(m_traits.selectionSection, -1, QString());
     // The tool buttons' rows are 234 pixels wide and centred under the
     // selection panel: a narrower panel would push them under the common one.
-    if (m_selection.width() < ToolRowWidth)
-        m_selection.resize(ToolRowWidth, m_selection.height());
-    const int ws = m_selection.geometry().width();
-    const int hs = m_selection.geometry().height();
+    if (selection.width() < ToolRowWidth)
+        selection.resize(ToolRowWidth, selection.height());
+    const int ws = selection.geometry().width();
+    const int hs = selection.geometry().height();
 
     static const char* const texts[6] = {"Init", "Open", "Save", "Receive", "Store", "Store to"};
     static const char* const icons[6] = {"core:new.png", "core:open.png", "core:save.png", "core:receive.png", "core:store.png", "core:store.png"};
@@ -76,7 +80,7 @@ void EditorWindow::layoutPanels()
     const int x0 = p.x() + (ws - ToolRowWidth) / 2;
     const int y0 = p.y() + hs + m_traits.buttonGap;
     for (int i = 0; i < 6; ++i) {
-        ToolButton& b = m_buttons.at(size_t(i));
+        ToolButton& b = m_selection->buttons.at(size_t(i));
         b.setText(QString::fromLatin1(texts[i]));
         b.setIconName(QString::fromLatin1(icons[i]));
         b.setCommand(this, commands[i]);
@@ -96,7 +100,7 @@ void EditorWindow::layoutPanels()
     const int wc = m_common.geometry().width();
     const int hc = m_common.geometry().height();
 
-    addPanel(&m_selection);
+    addPanel(&selection);
     addPanel(&m_common);
     int ht = 0;
     int width = ws + wc + 40;
@@ -160,13 +164,13 @@ void EditorWindow::enableCommands(const QList<int>& ids, bool on)
 
 MidiPatchEdit* EditorWindow::patchEdit()
 {
-    return m_selection.getPatchEdit(QStringLiteral("&Number"), 0);
+    return m_selection ? m_selection->panel.getPatchEdit(QStringLiteral("&Number"), 0) : nullptr;
 }
 
 QString EditorWindow::patchName()
 {
-    MidiEdit* cat = m_selection.getEdit(QStringLiteral("Cat"), 0);
-    MidiStringEdit* name = m_selection.getStringEdit(QStringLiteral("Name"), 0);
+    MidiEdit* cat = m_selection ? m_selection->panel.getEdit(QStringLiteral("Cat"), 0) : nullptr;
+    MidiStringEdit* name = m_selection ? m_selection->panel.getStringEdit(QStringLiteral("Name"), 0) : nullptr;
     return VarArgs::format(QStringLiteral("%s:%s"), cat ? cat->text() : QString(), name ? name->text().trimmed() : QString());
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <array>
 #include <functional>
+#include <memory>
 
 class BulkDump;
 class Motif;
@@ -29,7 +30,7 @@ struct EditorTraits {
     bool directFirstRequest = true;
     int colorScheme = 0;
     QString layout;                    // panel layout resource
-    QString selectionSection;
+    QString selectionSection;          // empty: no selection panel and no tool buttons
     int selectionControlWidth = -1;
     QPoint selectionPadding{-1, -1};
     QString commonSection;
@@ -105,10 +106,11 @@ public:
     const EditorTraits& traits() const { return m_traits; }
     Motif* motif() const;
 
-    Panel* selectionPanel() { return &m_selection; }
+    // Null in an editor without them (the mix).
+    Panel* selectionPanel() { return m_selection ? &m_selection->panel : nullptr; }
+    ToolButton* toolButton(int i) { return m_selection ? &m_selection->buttons.at(size_t(i)) : nullptr; }
     Panel* commonPanel() { return &m_common; }
     TabPanel* tabPanel() { return &m_tabs; }
-    ToolButton* toolButton(int i) { return &m_buttons.at(size_t(i)); }
 
     void MidiReceive() override;
     void OnPatchChange(Patch patch, MidiSource source) override;
@@ -225,11 +227,16 @@ protected:
     virtual bool isComplete(const BulkDump& dump) const;
     void enableCommands(const QList<int>& ids, bool on = true);
 
-    Panel m_selection;
+    // The patch selector's panel and the six tool buttons under it, which
+    // every editor has but the mix.
+    struct SelectionArea {
+        SelectionArea(MidiClient* client, MidiDevice* device) : panel(client, device) {}
+        Panel panel;
+        std::array<ToolButton, 6> buttons;
+    };
+    std::unique_ptr<SelectionArea> m_selection;
     Panel m_common;
     TabPanel m_tabs;
-    std::array<ToolButton, 6> m_buttons;
-
 
 private:
     // The commands every editor has, and its bank reading commands, under

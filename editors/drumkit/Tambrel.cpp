@@ -67,8 +67,8 @@ void Tambrel::buildKeyPanels()
 {
     const QRect client = clientRect();
     const QPoint p(client.left() + 14, client.top() + 17);
-    const int ws = m_selection.geometry().width();
-    const int hs = m_selection.geometry().height();
+    const int ws = selectionPanel()->geometry().width();
+    const int hs = selectionPanel()->geometry().height();
     const int wc = m_common.geometry().width();
     const int hc = m_common.geometry().height();
 
@@ -90,6 +90,9 @@ void Tambrel::buildKeyPanels()
     m_key2.init(this, QPoint(p.x(), key2Y), true);
     m_key2.setMargins(11, qMax(55, keyY + 34 - key2Y), 11, 10);
     m_key2.setControlWidth(85);
+    // As wide as the selection and common panels above it, as the other
+    // editors' tab panels are.
+    m_key2.setMinimumWidth(ws + 12 + wc);
     // A blank title until a key is chosen, so that the panel keeps room
     // for the key's name in the window's size.
     m_key2.loadSection(QStringLiteral("Drum:Key2"), -1, QStringLiteral(" "));

@@ -118,7 +118,7 @@ void Regalt::swapZone(int z)
 
 QString Regalt::masterName()
 {
-    MidiStringEdit* name = m_selection.getStringEdit(QStringLiteral("Name"), 0);
+    MidiStringEdit* name = selectionPanel()->getStringEdit(QStringLiteral("Name"), 0);
     return name ? name->text().trimmed() : QString();
 }
 

@@ -127,6 +127,26 @@ TEST_F(LibrarianTest, ReceiveAllVoicesThenSortCopyPasteDeleteAndRemoveDuplicates
     EXPECT_FALSE(bank(USER2)->patchDumpAt(10)->isEmpty());
 }
 
+TEST_F(LibrarianTest, ThePatchListShowsEveryNameWhole)
+{
+    // Names of the full ten characters, of narrow and of the widest letters.
+    const QStringList wide = {QStringLiteral("Sweep Lead"), QStringLiteral("MMMMMMMMMM"), QStringLiteral("WW Organ W"), QStringLiteral("Pad")};
+    for (int p = 0; p < wide.size(); ++p)
+        instrumentVoice(Patch(USER1, p), wide.at(p));
+    start();
+    chooseBanks({0});
+    ModalScript script;
+    run(Quorvel::CmdReceiveAll);
+    select(bank(USER1));
+    QCoreApplication::processEvents();
+    for (int p = 0; p < wide.size(); ++p) {
+        const QModelIndex name = list()->model()->index(p, PatchListModel::NameColumn);
+        ASSERT_EQ(name.data().toString().trimmed(), wide.at(p));
+        // Its picture, its text and the cell's margins.
+        EXPECT_GE(list()->columnWidth(PatchListModel::NameColumn), list()->sizeHintForIndex(name).width()) << wide.at(p).toStdString();
+    }
+}
+
 TEST_F(LibrarianTest, PasteKeepsEachPatchToTheGroupsOfItsType)
 {
     start();

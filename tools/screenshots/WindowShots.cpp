@@ -55,7 +55,7 @@ const QList<Program>& programTable()
         {programWindows[0], -1, QString()},
         {programWindows[1], Motif::NormalVoice, QStringLiteral("Velvet Pad")},
         {programWindows[2], Motif::DrumKit, QStringLiteral("Studio Kit")},
-        {programWindows[3], Motif::Performance, QStringLiteral("Split Layer")},
+        {programWindows[3], Motif::Performance, QStringLiteral("Split Keys")},
         {programWindows[4], Motif::Multi, QString()},
         {programWindows[5], Motif::Master, QStringLiteral("Live Set")},
     };
@@ -298,8 +298,8 @@ private:
         }
         m_motif = std::make_unique<Motif>();
         attachInstrument();
-        const char* voices[] = {"Grand Piano", "Warm Pad", "Solo Synth", "Tine EP", "Strings Sect", "Brass Hits",
-            "Organ Drawbar", "Nylon Gtr", "Fretless", "Choir Aahs", "Sweep Lead", "Bell Keys"};
+        const char* voices[] = {"Full Grand", "Warm Pad", "Solo Synth", "Tine EP", "Strings", "Brass Hits",
+            "Organ Bars", "Nylon Gtr", "Fretless", "Choir Aahs", "Sweep Lead", "Bell Keys"};
         for (int p = 0; p < 12; ++p) {
             std::unique_ptr<PatchDump> d(m_motif->createPatchDump(Motif::NormalVoice));
             d->init();

@@ -72,7 +72,7 @@ QString ColorManager::styleSheet() const
     // A selected page: framed in the heading colour, its head filled with
     // the selection colour.
     return QStringLiteral("AbstractPanel, Panel, TabPanel { background: %1; color: %2; }"
-                          " QGroupBox { color: %3; font-weight: bold; }"
+                          " QGroupBox, QLabel#heading { color: %3; font-weight: bold; }"
                           " QComboBox, QSpinBox, QLineEdit { background: %4; color: %5; }"
                           " Panel[selected=\"true\"] { border: 2px solid %3; }"
                           " QLabel#pageHead[selected=\"true\"] { background: %6; color: %7; border: 1px solid %3; }")

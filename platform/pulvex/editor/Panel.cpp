@@ -199,6 +199,14 @@ namespace {
 // A break is a few lines high; a larger height is a damaged layout.
 const int MaxBreakLines = 50;
 
+bool holdsWidgets(const QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i)
+        if (layout->itemAt(i)->widget())
+            return true;
+    return false;
+}
+
 } // namespace
 
 void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
@@ -248,6 +256,20 @@ void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
         group = column;
     };
     newRow(bodyLayout);
+    // A heading whose group got no controls of its own (a family's name over
+    // the groups of an included template) shows as its title alone, not as
+    // an empty box.
+    QGroupBox* box = nullptr;
+    QBoxLayout* boxColumn = nullptr;
+    auto closeGroup = [&] {
+        if (box && !holdsWidgets(box->layout())) {
+            auto* heading = new QLabel(box->title());
+            heading->setObjectName(QStringLiteral("heading"));
+            delete boxColumn->replaceWidget(box, heading);
+            delete box;
+        }
+        box = nullptr;
+    };
     for (const QDomElement& e : items) {
         const QString tag = e.tagName();
         if (tag == QLatin1String("tab")) {
@@ -264,13 +286,16 @@ void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
             buildTab(e, tabLayout);
             tabLayout->addStretch(1);
         } else if (tag == QLatin1String("header")) {
-            auto* box = new QGroupBox(e.attribute(QStringLiteral("title")));
+            closeGroup();
+            box = new QGroupBox(e.attribute(QStringLiteral("title")));
+            boxColumn = column;
             column->addWidget(box);
             auto* boxLayout = new QVBoxLayout(box);
             boxLayout->setContentsMargins(4, 2, 4, 4);
             boxLayout->setSpacing(m_padY);
             group = boxLayout;
         } else if (tag == QLatin1String("col")) {
+            closeGroup();
             column->addStretch(1);
             column = new QVBoxLayout;
             column->setSpacing(m_padY);
@@ -288,6 +313,7 @@ void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
         }
         // Anything else the layout holds is not shown.
     }
+    closeGroup();
     column->addStretch(1);
 }
 
@@ -302,16 +328,31 @@ QWidget* Panel::controlParent(const QDomElement& e, QBoxLayout* into)
 
 void Panel::buildTab(const QDomElement& tab, QBoxLayout* into)
 {
+    // A `sep` is space across the page: the controls after it stand in the
+    // next column, so that a long list of switches is not the one tab that
+    // makes every page tall.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    into->addLayout(row);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(m_padY);
+    row->addLayout(column);
     for (QDomElement e = tab.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
-        if (tag == QLatin1String("sep"))
-            into->addSpacing(qBound(1, PanelLayout::intAttribute(e, QStringLiteral("width"), 4), 20));
-        else if (tag == QLatin1String("br"))
-            into->addSpacing(6);
-        else if (isControlTag(tag))
-            if (MidiCtrl* c = createControl(e, controlParent(e, into)))
-                into->addWidget(c);
+        if (tag == QLatin1String("sep")) {
+            column->addStretch(1);
+            row->addSpacing(qBound(1, PanelLayout::intAttribute(e, QStringLiteral("width"), 4), 20));
+            column = new QVBoxLayout;
+            column->setSpacing(m_padY);
+            row->addLayout(column);
+        } else if (tag == QLatin1String("br")) {
+            column->addSpacing(6);
+        } else if (isControlTag(tag)) {
+            if (MidiCtrl* c = createControl(e, controlParent(e, column)))
+                column->addWidget(c);
+        }
     }
+    column->addStretch(1);
 }
 
 void Panel::bindAddress(MidiCtrl* c, const QDomElement& e, int size)

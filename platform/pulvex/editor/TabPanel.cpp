@@ -66,7 +66,8 @@ void TabPanel::init(QWidget* parent, const QString& title, QPoint pos, int width
     m_section = section;
     page->setHeadClickHandler([this](::Panel* p) { selectPage(indexOf(p)); });
     m_pages.append(page);
-    m_row->addWidget(page, 0, Qt::AlignTop);
+    // Pages share out the panel's width: no empty strip after the last.
+    m_row->addWidget(page, 1, Qt::AlignTop);
     if (m_tabs->count() == 0)
         for (const QString& t : page->tabTitles())
             m_tabs->addTab(t);
@@ -131,7 +132,6 @@ void TabPanel::removePageArea()
 
 void TabPanel::fit()
 {
-    m_row->addStretch(1);
     // The bar got its tabs after the layout was built: let it claim its height.
     m_tabs->setVisible(m_tabs->count() > 0);
     m_tabs->setMinimumHeight(m_tabs->count() > 0 ? m_tabs->sizeHint().height() : 0);

@@ -209,6 +209,7 @@ void VoicesListView::setGroup(PatchGroup* g)
     if (m_library)
         m_libraryConnection = connect(m_library, &Library::contentChanged, this, &VoicesListView::libraryChanged);
     m_dependencies.rebuild(m_library);
+    fitNameColumn();
     Q_EMIT currentPatchChanged(currentDump());
     Q_EMIT selectionCountChanged(0);
 }
@@ -217,7 +218,15 @@ void VoicesListView::libraryChanged()
 {
     m_dependencies.rebuild(m_library);
     m_model->refresh();
+    fitNameColumn();
     Q_EMIT currentPatchChanged(currentDump());
+}
+
+void VoicesListView::fitNameColumn()
+{
+    const int needed = sizeHintForColumn(PatchListModel::NameColumn);
+    if (needed > columnWidth(PatchListModel::NameColumn))
+        setColumnWidth(PatchListModel::NameColumn, needed);
 }
 
 PatchDump* VoicesListView::currentDump() const

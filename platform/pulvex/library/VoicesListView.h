@@ -124,6 +124,9 @@ protected:
 
 private:
     void libraryChanged();
+    // Widens the name column to the widest name shown (never narrows what
+    // the user made wider).
+    void fitNameColumn();
     int pasteChildren(const PatchClipboard& clipboard);
     // Files items at rows from start, by type; gives how many.
     int fileCopies(const QList<std::pair<PatchDump*, QString>>& items, int start);

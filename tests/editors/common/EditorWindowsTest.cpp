@@ -8,7 +8,11 @@
 #include "MidiPatchEdit.h"
 #include "Panel.h"
 #include "PanelDlg.h"
+#include "TabPanel.h"
 #include "VoiceCopierDlg.h"
+
+#include <QGroupBox>
+#include <QLayout>
 
 namespace {
 
@@ -22,12 +26,16 @@ protected:
         window->MidiReceive();
         EmulatorRig::settle();
     }
-    // Every dialog a button of the window's panels opens, with its text.
+    // Every dialog a button of the window's panels opens, and every dialog
+    // a button of those opens (an effect's parameters), with the buttons'
+    // texts that lead to it.
     template <class F>
-    void eachButtonDialog(F&& f)
+    void eachButtonDialog(F&& f, QWidget* from = nullptr, const QString& path = QString())
     {
+        if (!from)
+            from = window.get();
         for (Panel* panel : Panel::panelsOf(window.get())) {
-            if (panel->window() != window.get())
+            if (panel->window() != from)
                 continue;
             for (MidiCtrl* c : panel->controls()) {
                 auto* button = qobject_cast<MidiButton*>(c);
@@ -37,12 +45,39 @@ protected:
                 if (!dlg)
                     continue;
                 QCoreApplication::processEvents();
-                f(button->displayTitle(), dlg);
+                const QString where = path + button->displayTitle();
+                f(where, dlg);
+                eachButtonDialog(f, dlg, where + QStringLiteral(" > "));
                 delete dlg;
             }
         }
     }
 };
+
+// The group boxes without a control in them: a heading over nothing.
+QStringList emptyBoxes(QWidget* root)
+{
+    QStringList out;
+    for (QGroupBox* box : root->findChildren<QGroupBox*>())
+        if (box->isVisibleTo(root) && box->findChildren<MidiCtrl*>().isEmpty())
+            out << box->title();
+    return out;
+}
+
+// The tab panels whose pages leave an empty strip after the last one.
+QStringList pageStrips(QWidget* root)
+{
+    QStringList out;
+    for (TabPanel* tabs : root->findChildren<TabPanel*>()) {
+        if (!tabs->isVisibleTo(root) || tabs->panelCount() == 0 || tabs->pageArea())
+            continue;
+        const QRect last = tabs->panel(tabs->panelCount() - 1)->geometry();
+        const int inner = tabs->contentsRect().right() - tabs->layout()->contentsMargins().right();
+        if (inner - last.right() > 2)
+            out << QStringLiteral("%1: %2 pixels after the last page").arg(tabs->title()).arg(inner - last.right());
+    }
+    return out;
+}
 
 } // namespace
 
@@ -56,6 +91,23 @@ TEST_F(EditorWindows, ShowEveryTextWhole)
             EXPECT_EQ(clippedTexts(dlg), QStringList{}) << qPrintable(button) << ": " << qPrintable(dlg->windowTitle());
         });
     }
+}
+
+TEST_F(EditorWindows, ShowNoEmptyBoxOrStrip)
+{
+    QStringList opened;
+    for (const EditorKind& e : allEditors()) {
+        SCOPED_TRACE(e.name);
+        open(e);
+        EXPECT_EQ(emptyBoxes(window.get()), QStringList{});
+        EXPECT_EQ(pageStrips(window.get()), QStringList{});
+        eachButtonDialog([&](const QString& button, PanelDlg* dlg) {
+            opened << QString::fromLatin1(e.name) + QStringLiteral(": ") + button;
+            EXPECT_EQ(emptyBoxes(dlg), QStringList{}) << qPrintable(button) << ": " << qPrintable(dlg->windowTitle());
+        });
+    }
+    // The effect dialogs opened from the effects dialog were looked at too.
+    EXPECT_TRUE(opened.contains(QStringLiteral("Tambrel: Effects... > Edit..."))) << qPrintable(opened.join(u'\n'));
 }
 
 TEST_F(EditorWindows, DialogsOfOneElementOrKeyNameIt)

@@ -127,6 +127,8 @@ TEST_F(TambrelTest, BuildsItsPanelsCommandsAndMenus)
     EXPECT_EQ(w.keyPanel()->pos(), QPoint(sel.x() + 9, qMax(sel.y() + common.height() + 35, keySel.bottom() + 6)));
     EXPECT_GT(w.keyPanel()->geometry().top(), keySel.bottom());
     EXPECT_EQ(w.key2Panel()->pos(), QPoint(sel.x(), sel.y() + common.height() + 12));
+    // As wide as the panels above it: no strip of the window beside it.
+    EXPECT_EQ(key2.right(), common.right());
     EXPECT_EQ(w.toolButton(0)->pos(), QPoint(sel.x() + (sel.width() - 234) / 2, sel.y() + sel.height() + 9));
     EXPECT_EQ(w.toolButton(5)->pos(), w.toolButton(0)->pos() + QPoint(2 * 79, 27));
     EXPECT_EQ(w.size(), QSize(sel.width() + common.width() + 40, common.height() + key2.height() + 68));

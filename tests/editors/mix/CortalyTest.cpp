@@ -925,6 +925,10 @@ TEST_F(CortalyTest, MenusAndToolBarHoldTheCommandsInOrder)
     EXPECT_LE(parts->geometry().bottom(), window->height());
     EXPECT_FALSE(window->commonPanel()->geometry().intersects(window->systemPanel()->geometry()));
     EXPECT_EQ(page(15)->title(), QStringLiteral("16"));
+    // No patch selector and no tool buttons under one, as the other editors have.
+    EXPECT_EQ(window->selectionPanel(), nullptr);
+    EXPECT_EQ(window->toolButton(0), nullptr);
+    EXPECT_EQ(window->patchEdit(), nullptr);
 }
 
 TEST_F(CortalyTest, TheTabRowStaysWhileThePartsScrollAndTheSelectedPartIsMarked)

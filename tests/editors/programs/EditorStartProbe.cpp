@@ -98,7 +98,8 @@ int main(int argc, char** argv)
             if (transfers <= *shown || mo.received.lastIndexOf(request.bytes()) < mo.received.lastIndexOf(footer.bytes()))
                 return;
             QString seen;
-            if (MidiStringEdit* name = editorWindow->selectionPanel()->getStringEdit(QStringLiteral("Name"))) {
+            Panel* selection = editorWindow->selectionPanel();
+            if (MidiStringEdit* name = selection ? selection->getStringEdit(QStringLiteral("Name")) : nullptr) {
                 seen = name->text().trimmed();
                 if (seen != nameIn(mo.slot(code)))
                     return;

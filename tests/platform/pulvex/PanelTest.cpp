@@ -27,6 +27,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -434,6 +436,105 @@ TEST_F(PanelTest, PagesThatFitTheirWidthDoNotScroll)
         EXPECT_EQ(scrolling.panel(i)->parentWidget(), &scrolling) << i;
         EXPECT_EQ(scrolling.panel(i)->geometry(), plain.panel(i)->geometry()) << i;
     }
+}
+
+// How a page lays out what the layout gives it: no empty box, no empty
+// strip, a long tab in columns.
+class PanelShapeTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        ASSERT_TRUE(motif.loadXml(write("shape.xml",
+            "<section title=\"Shape\">\r\n"
+            "<section name=\"S:Family\" title=\"Family\">\r\n"
+            "  <header title=\"Chorus\"/>\r\n"
+            "  <header title=\"Equalizer\"/>\r\n"
+            "  <edit title=\"Low Gain\" address=\"400010\"/>\r\n"
+            "  <col/>\r\n"
+            "  <header title=\"Alone\"/>\r\n"
+            "</section>\r\n"
+            "<section name=\"S:Page\" title=\"xx\" center=\"1\" selectable=\"1\">\r\n"
+            "  <edit title=\"Level\" address=\"37xx0D\"/>\r\n"
+            "  <tab title=\"Switches\"><check title=\"One\" address=\"37xx10\" bit=\"0\"/><check title=\"Two\" address=\"37xx10\" bit=\"1\"/>"
+            "<sep width=\"8\"/><check title=\"Three\" address=\"37xx10\" bit=\"2\"/></tab>\r\n"
+            "  <tab title=\"Other\"><edit title=\"Pan\" address=\"37xx0E\"/></tab>\r\n"
+            "</section>\r\n"
+            "</section>\r\n")));
+    }
+    static QStringList emptyBoxes(QWidget* root)
+    {
+        QStringList out;
+        for (QGroupBox* box : root->findChildren<QGroupBox*>())
+            if (box->findChildren<QWidget*>().isEmpty())
+                out << box->title();
+        return out;
+    }
+};
+
+TEST_F(PanelShapeTest, AHeadingWithoutControlsOfItsOwnIsATitleNotAnEmptyBox)
+{
+    std::unique_ptr<Panel> panel = load(QStringLiteral("S:Family"));
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(emptyBoxes(panel.get()), QStringList{});
+    QStringList boxes;
+    for (QGroupBox* box : panel->findChildren<QGroupBox*>())
+        boxes << box->title();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Equalizer")});
+    // The family's name and the lone heading still show, as headings.
+    QLabel* family = nullptr;
+    QStringList headings;
+    for (QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("heading"))) {
+        headings << l->text();
+        if (l->text() == QLatin1String("Chorus"))
+            family = l;
+    }
+    EXPECT_EQ(headings, (QStringList{"Chorus", "Alone"}));
+    ASSERT_NE(family, nullptr);
+    EXPECT_TRUE(family->isVisible());
+    const QGroupBox* eq = panel->findChild<QGroupBox*>();
+    EXPECT_LT(family->mapTo(panel.get(), QPoint(0, 0)).y(), eq->mapTo(panel.get(), QPoint(0, 0)).y());
+    EXPECT_NE(panel->getEdit(QStringLiteral("Low Gain")), nullptr);
+}
+
+TEST_F(PanelShapeTest, ASeparatorInATabStartsTheNextColumn)
+{
+    std::unique_ptr<Panel> page = load(QStringLiteral("S:Page"), 0);
+    page->show();
+    QCoreApplication::processEvents();
+    const auto at = [&](const char* title) {
+        MidiCtrl* c = page->findControl(QString::fromLatin1(title));
+        return c ? QRect(c->mapTo(page.get(), QPoint(0, 0)), c->size()) : QRect();
+    };
+    const QRect one = at("One"), two = at("Two"), three = at("Three");
+    ASSERT_TRUE(one.isValid() && two.isValid() && three.isValid());
+    EXPECT_GT(two.top(), one.top());
+    EXPECT_EQ(two.left(), one.left());
+    // Three stands beside One, at least the separator's width right of the
+    // first column.
+    EXPECT_EQ(three.top(), one.top());
+    EXPECT_GE(three.left(), qMax(one.right(), two.right()) + 8);
+}
+
+TEST_F(PanelShapeTest, PagesShareOutTheTabPanelsWidth)
+{
+    TabPanel tabs(&owner);
+    tabs.init(nullptr, QStringLiteral("Pages"), QPoint(0, 0), 900);
+    for (int i = 0; i < 3; ++i)
+        tabs.addPanel(QStringLiteral("S:Page"), i);
+    tabs.fit();
+    tabs.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tabs.panelCount(), 3);
+    ASSERT_GE(tabs.width(), 900);
+    // The last page ends where the tab bar's row does: no empty strip after it.
+    const QRect first = tabs.panel(0)->geometry();
+    const QRect last = tabs.panel(2)->geometry();
+    const int inner = tabs.contentsRect().right() - tabs.layout()->contentsMargins().right();
+    EXPECT_GE(last.right(), inner - 2);
+    EXPECT_LE(qAbs(first.width() - last.width()), 2);
 }
 
 TEST_F(PanelTest, EnablingRulesFollowTheWatchedChoice)
