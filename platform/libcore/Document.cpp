@@ -17,17 +17,32 @@ bool Document::loadFile(const QString& path)
         m_error = QStringLiteral("Cannot open \"%1\": %2").arg(path, ar.errorString());
         return false;
     }
-    clearDocument();
-    bool ok = loadDocument(ar) && ar.ok() && validateDocument();
-    if (!ok) {
-        if (m_error.isEmpty())
-            m_error = ar.ok() ? QStringLiteral("Unknown format") : QStringLiteral("The file is damaged: %1").arg(ar.errorString());
-        clearDocument();
+    if (!load(ar))
         return false;
-    }
     setPath(path);
     setModified(false);
     return true;
+}
+
+bool Document::loadFromData(const QByteArray& data)
+{
+    m_error.clear();
+    Archive ar(data);
+    if (!load(ar))
+        return false;
+    setModified(false);
+    return true;
+}
+
+bool Document::load(Archive& ar)
+{
+    clearDocument();
+    if (loadDocument(ar) && ar.ok() && validateDocument())
+        return true;
+    if (m_error.isEmpty())
+        m_error = ar.ok() ? QStringLiteral("Unknown format") : QStringLiteral("The file is damaged: %1").arg(ar.errorString());
+    clearDocument();
+    return false;
 }
 
 bool Document::storeFile(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,9 @@ public:
     // Reads the file into the document. On failure the document is
     // cleared and errorText() says why.
     virtual bool loadFile(const QString& path);
+    // Reads the bytes of a file into the document, as loadFile() does; the
+    // document's path stays as it is.
+    bool loadFromData(const QByteArray& data);
     // Writes the document to the file.
     virtual bool storeFile(const QString& path);
     // Empties the content.
@@ -55,6 +59,9 @@ Q_SIGNALS:
     void pathChanged(const QString& path);
 
 private:
+    // Reads the archive into the document; on failure clears it.
+    bool load(Archive& ar);
+
     QString m_path;
     QString m_untitled = QStringLiteral("Untitled");
     QString m_error;

@@ -44,13 +44,19 @@ protected:
         return f.readAll();
     }
 
+    // Loads the bytes as a file. Each load writes a new file and removes it
+    // afterwards: rewriting one file in place makes the file system write
+    // the old contents out first, which costs seconds over thousands of loads.
     bool load(X0V_Document& doc, const QByteArray& bytes)
     {
-        QFile f(path(QStringLiteral("in.x0v")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QString name = path(QStringLiteral("in-%1.x0v").arg(++m_loads));
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::NewOnly));
         f.write(bytes);
         f.close();
-        return doc.loadFile(path(QStringLiteral("in.x0v")));
+        const bool loaded = doc.loadFile(name);
+        QFile::remove(name);
+        return loaded;
     }
 
     // One template voice playing waveform 1, one waveform "Bass" of 1000 bytes.
@@ -68,6 +74,9 @@ protected:
 
     QTemporaryDir dir;
     ModalRecorder modal;
+
+private:
+    int m_loads = 0;
 };
 
 TEST_F(X0V_DocumentTest, SlotsPerModel)
@@ -433,18 +442,29 @@ TEST_F(X0V_DocumentTest, DamagedFilesFailWithoutHarm)
         EXPECT_EQ(doc.voices.count(), 0) << c.what;
         EXPECT_EQ(doc.waves.count(), 0) << c.what;
         EXPECT_EQ(doc.waves.banks().at(0)->waves.size(), 1024) << "the slots stay";
+        // The same bytes from memory: the same refusal.
+        X0V_Document fromData;
+        fromData.initSlots(0);
+        EXPECT_FALSE(fromData.loadFromData(c.bytes)) << c.what;
+        EXPECT_EQ(fromData.errorText(), doc.errorText()) << c.what;
     }
+    X0V_Document whole;
+    ASSERT_TRUE(whole.loadFromData(good)) << whole.errorText().toStdString();
+    EXPECT_EQ(whole.waves.count(), 2);
+    EXPECT_TRUE(whole.path().isEmpty());
 
     // Every cut and every single damaged byte loads or fails, never more.
+    // Thousands of loads: read from memory as the file's bytes (a load from a
+    // file reads the same bytes the same way, as the cases above show).
     for (int cut = 0; cut < good.size(); cut += 3) {
         X0V_Document doc;
-        EXPECT_FALSE(load(doc, good.left(cut))) << cut;
+        EXPECT_FALSE(doc.loadFromData(good.left(cut))) << cut;
     }
     for (int i = 32; i < good.size(); ++i) {
         QByteArray bad = good;
         bad[i] = char(bad.at(i) ^ 0xA5);
         X0V_Document doc;
-        if (load(doc, bad)) {
+        if (doc.loadFromData(bad)) {
             EXPECT_LE(doc.waves.count(), 2);
         }
     }
