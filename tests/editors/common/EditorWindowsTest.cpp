@@ -6,6 +6,7 @@
 #include "DeviceTable.h"
 #include "MidiButton.h"
 #include "MidiPatchEdit.h"
+#include "MidiStringEdit.h"
 #include "Panel.h"
 #include "PanelDlg.h"
 #include "TabPanel.h"
@@ -91,6 +92,26 @@ TEST_F(EditorWindows, ShowEveryTextWhole)
             EXPECT_EQ(clippedTexts(dlg), QStringList{}) << qPrintable(button) << ": " << qPrintable(dlg->windowTitle());
         });
     }
+}
+
+TEST_F(EditorWindows, ShowANameOfTheWidestLettersWhole)
+{
+    int named = 0;
+    for (const EditorKind& e : allEditors()) {
+        SCOPED_TRACE(e.name);
+        open(e);
+        for (Panel* panel : Panel::panelsOf(window.get())) {
+            MidiStringEdit* name = panel->window() == window.get() ? panel->getStringEdit(QStringLiteral("Name")) : nullptr;
+            if (!name)
+                continue;
+            // As many of the widest letter as the instrument keeps.
+            name->setText(QString(name->chars(), QLatin1Char(u'W')));
+            ++named;
+            EXPECT_EQ(clippedTexts(panel), QStringList{});
+        }
+    }
+    // Every editor but the mix names its patch.
+    EXPECT_EQ(named, 4);
 }
 
 TEST_F(EditorWindows, ShowNoEmptyBoxOrStrip)
