@@ -11,14 +11,13 @@
 #include "Cortaly.h"
 #include "EditorMain.h"
 #include "EditorWindow.h"
-#include "LoopbackBackend.h"
 #include "MidiPatchEdit.h"
 #include "MidiStringEdit.h"
-#include "MoEmulator.h"
 #include "MotifSysex.h"
 #include "Regalt.h"
 #include "Scenara.h"
 #include "SplashWatch.h"
+#include "StartProbe.h"
 #include "Sonavel.h"
 #include "Tambrel.h"
 
@@ -26,7 +25,6 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
@@ -41,18 +39,11 @@ QString nameIn(const QList<QByteArray>& blocks)
     return QString();
 }
 
-void say(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    StartProbe::useOffscreen();
     const QString editor = qEnvironmentVariable("VELMORA_PROBE_EDITOR");
     const int loads = qEnvironmentVariableIntValue("VELMORA_PROBE_LOADS");
     EditorProgram program;
@@ -69,12 +60,9 @@ int main(int argc, char** argv)
     else
         return 64;
 
-    LoopbackBackend midi;
-    MoEmulator mo;
-    auto moIn = midi.createVirtualInput(QStringLiteral("MO Emulator In"));
-    auto moOut = midi.createVirtualOutput(QStringLiteral("MO Emulator Out"));
-    mo.attach(moIn.get(), moOut.get());
-    program.midi = &midi;
+    StartProbe::Instrument instrument;
+    MoEmulator& mo = instrument.mo;
+    program.midi = &instrument.midi;
 
     const auto createWindow = program.createWindow;
     QPointer<SplashWatch> splash;
@@ -88,7 +76,7 @@ int main(int argc, char** argv)
         auto deadline = std::make_shared<QDeadlineTimer>(60000);
         QObject::connect(watch, &QTimer::timeout, window, [=, &mo, &splash, &splashSeen] {
             if (deadline->hasExpired()) {
-                say(QStringLiteral("timeout"));
+                StartProbe::say(QStringLiteral("timeout"));
                 QCoreApplication::exit(2);
                 return;
             }
@@ -119,7 +107,7 @@ int main(int argc, char** argv)
             // The slot the selector shows, when the window has one.
             if (MidiPatchEdit* selector = editorWindow->patchEdit())
                 seen += QStringLiteral(" in ") + selector->text();
-            say(QStringLiteral("loaded ") + seen);
+            StartProbe::say(QStringLiteral("loaded ") + seen);
             if (transfers >= loads) {
                 splashSeen = splash ? splash->seen() : -1;
                 window->close();
@@ -130,6 +118,6 @@ int main(int argc, char** argv)
         return window;
     };
     const int result = runEditor(argc, argv, program);
-    say(QStringLiteral("exit %1 errors %2 splash %3").arg(result).arg(mo.errors.size()).arg(splashSeen));
+    StartProbe::say(QStringLiteral("exit %1 errors %2 splash %3").arg(result).arg(mo.errors.size()).arg(splashSeen));
     return result;
 }

@@ -6,12 +6,11 @@
 // VELMORA_PROBE_LOADS of them closes the window and prints its exit code,
 // the emulator's complaints and how often the splash picture was still on
 // screen with the window.
-#include "LoopbackBackend.h"
 #include "MdiView.h"
-#include "MoEmulator.h"
 #include "Quorvel.h"
 #include "QuorvelMain.h"
 #include "SplashWatch.h"
+#include "StartProbe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,35 +18,19 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
-#include <cstdio>
 #include <memory>
-
-namespace {
-
-void say(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    StartProbe::useOffscreen();
     const int loads = qEnvironmentVariableIntValue("VELMORA_PROBE_LOADS");
 
-    LoopbackBackend midi;
-    MoEmulator mo;
-    auto moIn = midi.createVirtualInput(QStringLiteral("MO Emulator In"));
-    auto moOut = midi.createVirtualOutput(QStringLiteral("MO Emulator Out"));
-    mo.attach(moIn.get(), moOut.get());
+    StartProbe::Instrument instrument;
 
     QPointer<SplashWatch> splash;
     int splashSeen = -1;
     LibrarianProgram program;
-    program.midi = &midi;
+    program.midi = &instrument.midi;
     program.windowBuilt = [&](Quorvel* window) {
         splash = new SplashWatch(window);
         auto* watch = new QTimer(window);
@@ -56,7 +39,7 @@ int main(int argc, char** argv)
         auto deadline = std::make_shared<QDeadlineTimer>(60000);
         QObject::connect(watch, &QTimer::timeout, window, [=, &splash, &splashSeen] {
             if (deadline->hasExpired()) {
-                say(QStringLiteral("timeout"));
+                StartProbe::say(QStringLiteral("timeout"));
                 QCoreApplication::exit(2);
                 return;
             }
@@ -64,7 +47,7 @@ int main(int argc, char** argv)
                 if (opened->contains(view) || view->filePath().isEmpty())
                     continue;
                 opened->insert(view);
-                say(QStringLiteral("opened ") + QFileInfo(view->filePath()).fileName());
+                StartProbe::say(QStringLiteral("opened ") + QFileInfo(view->filePath()).fileName());
                 if (++*count >= loads) {
                     splashSeen = splash ? splash->seen() : -1;
                     window->close();
@@ -75,6 +58,6 @@ int main(int argc, char** argv)
         watch->start(20);
     };
     const int result = runLibrarian(argc, argv, program);
-    say(QStringLiteral("exit %1 errors %2 splash %3").arg(result).arg(mo.errors.size()).arg(splashSeen));
+    StartProbe::say(QStringLiteral("exit %1 errors %2 splash %3").arg(result).arg(instrument.mo.errors.size()).arg(splashSeen));
     return result;
 }
