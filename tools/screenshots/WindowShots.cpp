@@ -209,7 +209,7 @@ private:
         for (int n = 2; m_names.contains(unique); ++n)
             unique = name + QLatin1Char('-') + QString::number(n);
         m_names.insert(unique);
-        m_sink(WindowShot{unique, title, w->grab().toImage()});
+        m_sink(WindowShot{unique, title, w->grab().toImage(), WindowShots::geometry(w)});
     }
 
     // Runs setup work in which the program's questions are answered yes
@@ -472,6 +472,33 @@ QString WindowShots::slug(const QString& text)
     while (s.endsWith(QLatin1Char('-')))
         s.chop(1);
     return s;
+}
+
+namespace {
+
+void listWidget(const QWidget* w, const QString& path, QString& out)
+{
+    out += QStringLiteral("%1 %2 \"%3\" %4,%5 %6x%7 %8\n")
+               .arg(path, QString::fromLatin1(w->metaObject()->className()), w->objectName())
+               .arg(w->x())
+               .arg(w->y())
+               .arg(w->width())
+               .arg(w->height())
+               .arg(w->isVisibleTo(w->window()) ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    int i = 0;
+    for (const QObject* child : w->children())
+        if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow())
+            listWidget(static_cast<const QWidget*>(child), path + QLatin1Char('.') + QString::number(i++), out);
+}
+
+} // namespace
+
+QString WindowShots::geometry(const QWidget* window)
+{
+    QString out;
+    if (window)
+        listWidget(window, QStringLiteral("0"), out);
+    return out;
 }
 
 namespace {

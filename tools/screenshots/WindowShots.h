@@ -14,6 +14,9 @@ struct WindowShot {
     QString name;   // file name without extension: "sonavel-setup-midi-setup"
     QString title;  // what opened it: "Setup › MIDI Setup..."
     QImage image;
+    // Every widget of the window, one line each: its place in the tree, class,
+    // name, geometry and whether it is shown (to compare two builds' layouts).
+    QString geometry;
 };
 
 class WindowShots
@@ -29,4 +32,6 @@ public:
     static QStringList menus(const QString& program);
     // A file-name part made of a text ("&MIDI Setup..." gives "midi-setup").
     static QString slug(const QString& text);
+    // The widget tree of a window as WindowShot::geometry lists it.
+    static QString geometry(const QWidget* window);
 };

@@ -1,8 +1,10 @@
 // Writes the pictures of the programs' windows into a folder:
-//   velmora_screenshots FOLDER [PROGRAM...]
+//   velmora_screenshots [--geometry] FOLDER [PROGRAM...]
 //   velmora_screenshots --menus PROGRAM...
 // one PNG per window, and <program>-index.txt with one line per picture (file name, a
-// tab, what opened the window). Without program names, all six.
+// tab, what opened the window). Without program names, all six. --geometry
+// adds <picture>.geometry.txt, the window's widget tree with every widget's
+// geometry, to compare the layouts of two builds.
 #include "Application.h"
 #include "Motif.h"
 #include "WindowShots.h"
@@ -27,7 +29,7 @@ static void quietHandler(QtMsgType type, const QMessageLogContext& context, cons
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: velmora_screenshots FOLDER [PROGRAM...]\n");
+        std::fprintf(stderr, "usage: velmora_screenshots [--geometry] FOLDER [PROGRAM...]\n");
         return 2;
     }
     standardHandler = qInstallMessageHandler(quietHandler);
@@ -48,10 +50,16 @@ int main(int argc, char** argv)
                 std::printf("%s\t%s\n", argv[i], qPrintable(line));
         return 0;
     }
-    QDir folder(QString::fromLocal8Bit(argv[1]));
+    int first = 1;
+    const bool geometry = qstrcmp(argv[1], "--geometry") == 0;
+    if (geometry && ++first >= argc) {
+        std::fprintf(stderr, "usage: velmora_screenshots [--geometry] FOLDER [PROGRAM...]\n");
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[first]));
     QDir().mkpath(folder.path());
     QStringList programs;
-    for (int i = 2; i < argc; ++i)
+    for (int i = first + 1; i < argc; ++i)
         programs << QString::fromLocal8Bit(argv[i]);
     if (programs.isEmpty())
         programs = WindowShots::programs();
@@ -60,7 +68,7 @@ int main(int argc, char** argv)
     for (const QString& program : programs) {
         const QString prefix = program.toLower() + QLatin1Char('-');
         // Pictures of windows that are gone must not linger.
-        for (const QString& old : folder.entryList({prefix + QStringLiteral("*.png")}, QDir::Files))
+        for (const QString& old : folder.entryList({prefix + QStringLiteral("*.png"), prefix + QStringLiteral("*.geometry.txt")}, QDir::Files))
             folder.remove(old);
         QFile index(folder.filePath(program.toLower() + QStringLiteral("-index.txt")));
         if (!index.open(QIODevice::WriteOnly | QIODevice::Text)) {
@@ -75,6 +83,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "FAILED %s\n", qPrintable(path));
                 ++failures;
                 return;
+            }
+            if (geometry) {
+                QFile list(folder.filePath(shot.name + QStringLiteral(".geometry.txt")));
+                if (!list.open(QIODevice::WriteOnly | QIODevice::Text) || list.write(shot.geometry.toUtf8()) < 0) {
+                    std::fprintf(stderr, "FAILED %s\n", qPrintable(list.fileName()));
+                    ++failures;
+                }
             }
             lines << shot.name << ".png\t" << shot.title << '\n';
             ++count;

@@ -100,10 +100,17 @@ QString ItemList::textOf(int value) const
     return i < 0 ? QString() : m_items.at(i).text;
 }
 
-void ItemList::refresh()
+bool ItemList::refresh()
 {
     if (!m_table)
-        return;
-    for (int i = 0; i < m_items.size() && i < m_table->count(); ++i)
-        m_items[i].text = m_table->text(i);
+        return false;
+    bool changed = false;
+    for (int i = 0; i < m_items.size() && i < m_table->count(); ++i) {
+        const QString& text = m_table->row(i).text;
+        if (m_items.at(i).text != text) {
+            m_items[i].text = text;
+            changed = true;
+        }
+    }
+    return changed;
 }

@@ -39,8 +39,9 @@ public:
     // The device table the texts come from (null for inline and built-in).
     DeviceTable* table() const { return m_table; }
     QString name() const { return m_name; }
-    // Takes the table's current texts again (rows renamed since).
-    void refresh();
+    // Takes the table's current texts again (rows renamed since); false
+    // when none changed.
+    bool refresh();
 
     static QString noteName(int note);
 

@@ -1,4 +1,5 @@
 #include "MidiEdit.h"
+#include "ChoiceBox.h"
 #include "MidiDevice.h"
 #include "Panel.h"
 #include "PianoKeyboard.h"
@@ -83,10 +84,9 @@ MidiEdit::MidiEdit(Kind kind, Panel* panel, QWidget* parent) : MidiCtrl(kind, pa
     m_label = new QLabel(this);
     layout->addWidget(m_label);
     if (kind == ComboKind) {
-        m_combo = new QComboBox(this);
-        m_combo->setMaxVisibleItems(20);
         // Wide enough for its longest item: a choice is never shown cut.
-        m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        m_combo = new ChoiceBox(this);
+        m_combo->setMaxVisibleItems(20);
         layout->addWidget(m_combo, 1);
         connect(m_combo, &QComboBox::activated, this, &MidiEdit::onComboActivated);
     } else {
@@ -204,8 +204,8 @@ void MidiEdit::refreshItems()
 {
     if (!m_items.table())
         return;
-    m_items.refresh();
-    if (m_combo)
+    // A long list filled again for nothing costs as much as the first time.
+    if (m_items.refresh() && m_combo)
         fillCombo();
 }
 

@@ -35,7 +35,7 @@ QList<Panel*>& livePanels()
 class MidiLabel : public MidiCtrl
 {
 public:
-    MidiLabel(Panel* panel, const QString& text) : MidiCtrl(LabelKind, panel)
+    MidiLabel(Panel* panel, const QString& text, QWidget* parent) : MidiCtrl(LabelKind, panel, parent)
     {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -308,13 +308,22 @@ void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
         } else if (tag == QLatin1String("p")) {
             group->addSpacing(22);
         } else if (isControlTag(tag)) {
-            if (MidiCtrl* c = createControl(e, nullptr))
+            if (MidiCtrl* c = createControl(e, controlParent(e, group)))
                 group->addWidget(c);
         }
         // Anything else the layout holds is not shown.
     }
     closeGroup();
     column->addStretch(1);
+}
+
+QWidget* Panel::controlParent(const QDomElement& e, QBoxLayout* into)
+{
+    // A control made on the widget it goes into takes the window's style
+    // sheet once; made alone and moved in, it would take it again with every
+    // widget of it. A control of its own font is the exception: the parts
+    // of a control made under a style sheet do not take its font.
+    return PanelLayout::flag(e, QStringLiteral("bold")) ? nullptr : into->parentWidget();
 }
 
 void Panel::buildTab(const QDomElement& tab, QBoxLayout* into)
@@ -339,7 +348,7 @@ void Panel::buildTab(const QDomElement& tab, QBoxLayout* into)
         } else if (tag == QLatin1String("br")) {
             column->addSpacing(6);
         } else if (isControlTag(tag)) {
-            if (MidiCtrl* c = createControl(e, nullptr))
+            if (MidiCtrl* c = createControl(e, controlParent(e, column)))
                 column->addWidget(c);
         }
     }
@@ -519,7 +528,7 @@ MidiCtrl* Panel::createControl(const QDomElement& e, QWidget* parent)
             m->setMinimumWidth(w);
         c = m;
     } else if (tag == QLatin1String("label")) {
-        c = new MidiLabel(this, title);
+        c = new MidiLabel(this, title, parent);
     }
     if (!c)
         return nullptr;

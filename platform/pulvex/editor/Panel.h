@@ -111,6 +111,9 @@ private:
     void clear();
     void build(const QList<QDomElement>& items, QBoxLayout* top);
     void buildTab(const QDomElement& tab, QBoxLayout* into);
+    // The widget a control of the layout is made on, before it goes into
+    // the layout into (null: made alone).
+    static QWidget* controlParent(const QDomElement& e, QBoxLayout* into);
     MidiCtrl* createControl(const QDomElement& e, QWidget* parent);
     void bindAddress(MidiCtrl* c, const QDomElement& e, int size);
     void finishLoad();

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -56,7 +58,9 @@ void TabPanel::init(QWidget* parent, const QString& title, QPoint pos, int width
     (void)headHeight;
     (void)tabHeight;
     (void)flags;
-    auto* page = new ::Panel(m_client, device(), this);
+    // Made where it stays: a page moved after it was built would take the
+    // window's style sheet again with every widget of it.
+    auto* page = new ::Panel(m_client, device(), pageParent());
     page->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     page->loadSection(section, index, text);
     m_section = section;
@@ -76,35 +80,85 @@ void TabPanel::addSep(int width)
     m_row->addSpacing(width);
 }
 
+QWidget* TabPanel::pageParent()
+{
+    if (m_scrollsPages && m_width > 0 && !m_pageArea && m_pages.isEmpty())
+        createPageArea();
+    return m_pageArea ? m_pageArea->widget() : this;
+}
+
+void TabPanel::createPageArea()
+{
+    // Only the pages move: the caption and the tab bar stay.
+    auto* box = static_cast<QBoxLayout*>(layout());
+    const int at = box->indexOf(m_row);
+    box->removeItem(m_row);
+    m_row->setParent(nullptr);
+    m_pageArea = new QScrollArea(this);
+    m_pageArea->setObjectName(QStringLiteral("pageArea"));
+    m_pageArea->setFrameShape(QFrame::NoFrame);
+    m_pageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The panel's own colour shows through.
+    m_pageArea->viewport()->setAutoFillBackground(false);
+    m_pageArea->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* pages = new QWidget;
+    pages->setLayout(m_row);
+    m_pageArea->setWidget(pages);
+    pages->setAutoFillBackground(false);
+    box->insertWidget(at, m_pageArea);
+}
+
+void TabPanel::removePageArea()
+{
+    auto* box = static_cast<QBoxLayout*>(layout());
+    const int at = box->indexOf(m_pageArea);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(m_row->spacing());
+    while (QLayoutItem* item = m_row->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            row->addWidget(w, 0, item->alignment());
+        else if (item->spacerItem() && item->expandingDirections() & Qt::Horizontal)
+            row->addStretch(1);
+        else if (item->spacerItem())
+            row->addSpacing(item->sizeHint().width());
+        delete item;
+    }
+    box->insertLayout(at, row);
+    m_row = row;
+    delete m_pageArea;
+    m_pageArea = nullptr;
+}
+
 void TabPanel::fit()
 {
     // The bar got its tabs after the layout was built: let it claim its height.
     m_tabs->setVisible(m_tabs->count() > 0);
     m_tabs->setMinimumHeight(m_tabs->count() > 0 ? m_tabs->sizeHint().height() : 0);
-    if (m_scrollsPages && m_width > 0 && !m_pageArea) {
+    if (m_pageArea) {
         auto* box = static_cast<QBoxLayout*>(layout());
         const QMargins margins = box->contentsMargins();
         const int room = m_width - margins.left() - margins.right() - 2 * frameWidth();
         if (m_row->sizeHint().width() > room) {
-            // Only the pages move: the caption and the tab bar stay.
-            const int at = box->indexOf(m_row);
-            box->removeItem(m_row);
-            m_row->setParent(nullptr);
-            auto* pages = new QWidget;
-            pages->setLayout(m_row);
+            QWidget* pages = m_pageArea->widget();
             pages->adjustSize();
-            m_pageArea = new QScrollArea(this);
-            m_pageArea->setObjectName(QStringLiteral("pageArea"));
-            m_pageArea->setFrameShape(QFrame::NoFrame);
-            m_pageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            m_pageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            m_pageArea->setWidget(pages);
-            // The panel's own colour shows through.
-            m_pageArea->viewport()->setAutoFillBackground(false);
-            pages->setAutoFillBackground(false);
-            m_pageArea->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+            // The pages keep the extent they have always had: measured as a
+            // window of their own, with a window's margins around them (the
+            // row inside keeps a child widget's).
+            QStyleOption window;
+            window.initFrom(pages);
+            window.state |= QStyle::State_Window;
+            QStyleOption child;
+            child.initFrom(pages);
+            child.state &= ~QStyle::State_Window;
+            const auto grow = [&](QStyle::PixelMetric m) {
+                return pages->style()->pixelMetric(m, &window, pages) - pages->style()->pixelMetric(m, &child, pages);
+            };
+            pages->resize(pages->width() + grow(QStyle::PM_LayoutLeftMargin) + grow(QStyle::PM_LayoutRightMargin),
+                          pages->height() + grow(QStyle::PM_LayoutTopMargin) + grow(QStyle::PM_LayoutBottomMargin));
             m_pageArea->setFixedSize(room, pages->height() + m_pageArea->horizontalScrollBar()->sizeHint().height());
-            box->insertWidget(at, m_pageArea);
+        } else {
+            removePageArea();
         }
     }
     if (layout())

@@ -56,6 +56,14 @@ public:
     QList<MidiCtrl*> allControls() const override;
 
 private:
+    // The widget the pages are made on: the scrolled one when the pages
+    // scroll, or the panel itself.
+    QWidget* pageParent();
+    // Sets up the scrolled view the pages are built into.
+    void createPageArea();
+    // Moves the pages out of the scrolled view into the panel (they fit).
+    void removePageArea();
+
     QLabel* m_caption;
     QTabBar* m_tabs;
     QHBoxLayout* m_row;

@@ -33,8 +33,18 @@ public:
     QMap<QString, std::shared_ptr<DeviceTable>> takeSections();
 
 private:
+    // A row line in its plain form, read straight from the bytes; false
+    // leaves the line to parseLine.
+    bool parseRow(const char* begin, const char* end);
+    // Any line, read as text.
+    void parseLine(const QString& text);
+
     QMap<QString, std::shared_ptr<DeviceTable>> m_sections;
     QStringList m_order;
     int m_malformed = 0;
     QString m_error;
+    // While parsing: the section rows go into (null: none or skipped).
+    std::shared_ptr<DeviceTable> m_current;
+    bool m_skipping = false; // inside a repeated or broken section
+    QString m_lastGroup;
 };

@@ -33,6 +33,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QTest>
@@ -361,6 +363,79 @@ TEST_F(PanelTest, PagesReplaceTheIterationPlaceholders)
     ASSERT_EQ(owner.messages.size(), 4);
     EXPECT_EQ(owner.messages.at(3).id, PanelContextMenuMessage);
     EXPECT_EQ(owner.messages.at(3).panel, tabs.panel(2));
+}
+
+// Counts the style changes each widget gets while it lives.
+class StyleChangeCounter : public QObject
+{
+public:
+    StyleChangeCounter() { qApp->installEventFilter(this); }
+    ~StyleChangeCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++counts[watched];
+        return false;
+    }
+    QHash<QObject*, int> counts;
+};
+
+TEST_F(PanelTest, ScrollingPagesAreMadeInTheirScrolledViewAndStyledOnce)
+{
+    // A window with the editors' style sheet, as the pages meet it.
+    QWidget window;
+    ColorManager colors;
+    colors.apply(&window);
+    StyleChangeCounter styled;
+    TabPanel tabs(&owner);
+    tabs.setScrollsPages(true);
+    tabs.init(&window, QStringLiteral("Pages"), QPoint(0, 0), 120);
+    for (int i = 0; i < 4; ++i) {
+        tabs.addPanel(QStringLiteral("T:Page"), i, 60, 19, 23, QString(), 0);
+        tabs.addSep(1);
+    }
+    tabs.fit();
+    QScrollArea* area = tabs.pageArea();
+    ASSERT_NE(area, nullptr);
+    QWidget* pages = area->widget();
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < tabs.panelCount(); ++i)
+        EXPECT_EQ(tabs.panel(i)->parentWidget(), pages) << i;
+    // Each widget of the pages took the window's style once: none was
+    // moved into the window after it was built.
+    const QList<QWidget*> widgets = pages->findChildren<QWidget*>();
+    ASSERT_GT(widgets.size(), 20);
+    for (QWidget* w : widgets)
+        EXPECT_LE(styled.counts.value(w), 1) << w->metaObject()->className();
+    // The view keeps the panel's width; the pages are wider and scroll.
+    EXPECT_EQ(tabs.width(), 120);
+    EXPECT_GT(pages->width(), area->width());
+    EXPECT_GE(pages->height(), pages->sizeHint().height());
+    EXPECT_EQ(area->height(), pages->height() + area->horizontalScrollBar()->sizeHint().height());
+}
+
+TEST_F(PanelTest, PagesThatFitTheirWidthDoNotScroll)
+{
+    QWidget window;
+    ColorManager colors;
+    colors.apply(&window);
+    TabPanel scrolling(&owner);
+    TabPanel plain(&owner);
+    scrolling.setScrollsPages(true);
+    for (TabPanel* tabs : {&scrolling, &plain}) {
+        tabs->init(&window, QStringLiteral("Pages"), QPoint(0, 0), 2000);
+        for (int i = 0; i < 2; ++i) {
+            tabs->addPanel(QStringLiteral("T:Page"), i, 60, 19, 23, QString(), 0);
+            tabs->addSep(3);
+        }
+        tabs->fit();
+    }
+    EXPECT_EQ(scrolling.pageArea(), nullptr);
+    EXPECT_EQ(scrolling.size(), plain.size());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(scrolling.panel(i)->parentWidget(), &scrolling) << i;
+        EXPECT_EQ(scrolling.panel(i)->geometry(), plain.panel(i)->geometry()) << i;
+    }
 }
 
 // How a page lays out what the layout gives it: no empty box, no empty
