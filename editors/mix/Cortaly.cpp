@@ -216,13 +216,14 @@ bool Cortaly::editorCommand(int id)
 void Cortaly::gmReset()
 {
     Motif* m = motif();
-    if (!m || !m->isConnected() || !m->outPort())
+    if (!m || !m->isConnected())
         return;
     {
-        // The General MIDI reset ("GM System On").
+        // The General MIDI reset ("GM System On"), paced like any message:
+        // the re-read asks only once it has crossed the link.
         WaitCursor busy;
-        m->outPort()->sendBytes(QByteArray::fromHex("F07E7F0901F7"));
-        m->waitTransmit();
+        if (m->sendBytes(QByteArray::fromHex("F07E7F0901F7")))
+            m->waitTransmit();
     }
     MidiReceive();
 }
@@ -696,14 +697,21 @@ void Cortaly::saveLibrary()
     MixDump mix(m);
     {
         WaitCursor busy;
-        if (!m->syncBulkRequest(EditBuffer, mix, Timeout))
+        if (!m->syncBulkRequest(EditBuffer, mix, Timeout)) {
+            // Without the mix the library cannot know its voices.
+            if (m->lastRequestFailure() == MidiDevice::IncompleteReply)
+                warning(this, requestFailedText(QStringLiteral("mix")), QString());
+            else
+                error(this, QStringLiteral("Could not receive data to save"), QString());
             return;
+        }
     }
     UserPatchList list;
     mix.getUserPatches(&list);
     // The library holds the voices of this mix only: voices of an earlier
     // mix would be sent into the user memory when this one is opened.
     m_userVoiceLibrary.clear();
+    QStringList missing;
     {
         const QScopedValueRollback busy(m_busy, true);
         for (const Patch& p : list.patches()) {
@@ -711,13 +719,24 @@ void Cortaly::saveLibrary()
             if (!slot)
                 continue;
             QCoreApplication::processEvents();
-            std::unique_ptr<PatchDump> voice(LibraryTransfer::requestPatch(m_device, p, false));
+            QString why;
+            std::unique_ptr<PatchDump> voice(LibraryTransfer::requestPatch(m_device, p, false, &why));
             if (voice)
                 slot->copyDump(voice.get(), m_device);
+            else
+                missing << why;
         }
     }
-    if (!m_userVoiceLibrary.storeFile(m_libraryPath))
+    if (!m_userVoiceLibrary.storeFile(m_libraryPath)) {
         error(this,
             VarArgs::format(QStringLiteral("Cannot save file\n\n%s\n\n%s"), GetCompactPath(m_libraryPath, -1), m_userVoiceLibrary.errorText()),
+            QString());
+        return;
+    }
+    // What the library lacks will not come back when the mix is opened.
+    if (!missing.isEmpty())
+        warning(this,
+            VarArgs::format(QStringLiteral("Not every user voice of the mix was saved in\n\n%s\n\n%s"), GetCompactPath(m_libraryPath, -1),
+                missing.join(QLatin1Char('\n'))),
             QString());
 }

@@ -482,22 +482,15 @@ void Motif::resetMixVoices()
 void Motif::patchChange(Patch patch, int n)
 {
     if (isMasterBank(patch.bank())) {
-        if (!m_outPort || !m_outPort->isOpen())
-            return;
         MotifSysex change;
         change.prepareParameterChange(MasterProgramParam, patch.program());
-        if (m_outPort->sendSysex(change)) {
-            noteSent(change.bytes());
+        if (sendBytes(change.bytes()))
             waitTransmit();
-        }
         return;
     }
     if (isMultiBank(patch.bank())) {
-        const MidiMessage select = MidiMessage::songSelect(patch.program());
-        if (m_outPort && m_outPort->isOpen() && m_outPort->sendShort(select)) {
-            noteSent(select.toBytes());
+        if (sendShort(MidiMessage::songSelect(patch.program())))
             waitTransmit();
-        }
         return;
     }
     MidiDevice::patchChange(patch, n);

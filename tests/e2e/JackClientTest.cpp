@@ -1,10 +1,11 @@
 // Talks to the emulator programs over JACK through RtMidi, as the programs
 // talk to the instrument: identify it, receive the voice edit buffer, store
-// it into a user slot and read that slot back; then the two heavy
+// it into a user slot and read that slot back; a user bank handed to the
+// port faster than the JACK cycles carry it; then the heavy
 // transfers through the librarian's own window: all 32 user drum kits
-// received over a 5-pin cable, and a user voice bank transmitted at USB
-// speed, which the script compares byte for byte with what the emulator
-// kept. Runs with the system clock: the ports and the emulators are real.
+// received over a 5-pin cable and again at USB speed (in bursts), and a
+// user voice bank transmitted at USB speed, which the script compares byte
+// for byte with what the emulator kept. Runs with the system clock: the ports and the emulators are real.
 //
 // Environment: E2E_EXPECT, the folder for the bank as sent (one file a
 // slot, as the emulator saves its memory); E2E_TRACE, the file for the
@@ -154,11 +155,20 @@ TEST(JackEndToEnd, IdentifiesReceivesStoresAndReadsBack)
 // The librarian's own window, on the real ports and the system clock.
 using JackLibrarian = LibrarianWindowTest;
 
-TEST_F(JackLibrarian, ReceivesAllThirtyTwoUserDrumKitsOverACable)
+// Received over a cable, the emulator answering at 31,250 baud (375
+// messages a kit, about 2.6 s each), and over USB, where each kit comes as
+// one burst of 375 messages (13 KB) within a JACK cycle or two: the burst
+// must pass RtMidi's input, the queued port and the reassembler whole.
+class JackDrumKits : public JackLibrarian, public ::testing::WithParamInterface<const char*>
 {
-    // Received at the cable's rate: the emulator answers at 31,250 baud,
-    // 375 messages a kit, about 2.6 s each.
-    JackLink link(motif, CablePorts);
+};
+
+TEST_P(JackDrumKits, ReceivesAllThirtyTwoUserDrumKits)
+{
+    const bool usb = QString::fromLatin1(GetParam()) == UsbPorts;
+    JackLink link(motif, QString::fromLatin1(GetParam()));
+    if (usb)
+        motif.setPacing(TransmitPacing::usb());
     link.connect();
     start();
     run(Quorvel::CmdNewVantorel);
@@ -177,6 +187,53 @@ TEST_F(JackLibrarian, ReceivesAllThirtyTwoUserDrumKitsOverACable)
     quit();
 }
 
+INSTANTIATE_TEST_SUITE_P(Links, JackDrumKits, ::testing::Values("MO Emulator", "MO USB"),
+    [](const ::testing::TestParamInfo<const char*>& link) { return std::string(link.index == 0 ? "OverACable" : "AtUsbSpeed"); });
+
+namespace {
+
+// Where the expected contents of a user slot go, for the script to compare.
+void expectSlot(unsigned int code, const QList<QByteArray>& blocks)
+{
+    const QString expect = qEnvironmentVariable("E2E_EXPECT");
+    ASSERT_FALSE(expect.isEmpty()) << "E2E_EXPECT names no folder";
+    QSaveFile file(QDir(expect).filePath(QString::number(code, 16).rightJustified(4, QLatin1Char('0')).toUpper() + QStringLiteral(".syx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const QByteArray& b : blocks)
+        file.write(b);
+    ASSERT_TRUE(file.commit());
+}
+
+} // namespace
+
+TEST(JackEndToEnd, ABankSentFasterThanTheJackCyclesCarryItArrivesWhole)
+{
+    // The 4,994 messages (181 KB) of USER2, framed, handed to the output
+    // port back to back: many times what a JACK cycle carries, as when the
+    // cycles come late on a busy machine during a send at full speed. The
+    // port holds each cycle to what its buffer takes.
+    Motif motif;
+    JackLink link(motif, UsbPorts);
+    link.connect();
+    const auto frame = [](unsigned int address) {
+        MotifSysex m;
+        m.prepareBulkDump(address, QString());
+        return m.bytes();
+    };
+    QList<QByteArray> burst;
+    for (int p = 0; p < 128; ++p) {
+        const unsigned int code = 0x0900 + unsigned(p);
+        const QList<QByteArray> sent = MoEmulator::distinctPatch(blocks(motif.voiceInit(), 0, motif.voiceInit().count()), code, 2, QStringLiteral("Burst"));
+        burst << frame(0x0E0000 + code) << sent << frame(0x0F0000 + code);
+        expectSlot(code, sent);
+    }
+    for (const QByteArray& m : std::as_const(burst))
+        ASSERT_TRUE(motif.outPort()->sendBytes(m)) << motif.outPort()->errorString().toStdString();
+    // The identity request goes after them and is answered once they are
+    // through.
+    EXPECT_TRUE(motif.syncIdRequest(5000));
+}
+
 TEST_F(JackLibrarian, TransmitsAUserVoiceBankAtUsbSpeed)
 {
     // At USB speed nothing waits between the messages: the 4,994 messages
@@ -187,8 +244,6 @@ TEST_F(JackLibrarian, TransmitsAUserVoiceBankAtUsbSpeed)
     start();
     run(Quorvel::CmdNewVantorel);
     ASSERT_NE(view(), nullptr);
-    const QString expect = qEnvironmentVariable("E2E_EXPECT");
-    ASSERT_FALSE(expect.isEmpty()) << "E2E_EXPECT names no folder";
     for (int p = 0; p < 128; ++p) {
         const unsigned int code = 0x0800 + unsigned(p);
         const QList<QByteArray> sent = MoEmulator::distinctPatch(blocksOf(&motif.voiceInit()), code, 1, QStringLiteral("E2E"));
@@ -197,11 +252,7 @@ TEST_F(JackLibrarian, TransmitsAUserVoiceBankAtUsbSpeed)
             voice->append(new MotifSysex(MotifSysex::fromBytes(b)));
         bank(0x3F08)->setPatchDump(p, voice);
         // What the emulator must hold in that slot afterwards.
-        QSaveFile file(QDir(expect).filePath(QString::number(code, 16).rightJustified(4, QLatin1Char('0')).toUpper() + QStringLiteral(".syx")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        for (const QByteArray& b : sent)
-            file.write(b);
-        ASSERT_TRUE(file.commit());
+        expectSlot(code, sent);
     }
     chooseBanks({0}); // USER1
     ModalScript script;

@@ -3,7 +3,7 @@
 # driver, two emulated MOs on JACK ports ("MO Emulator" at the rate of a
 # 5-pin cable, "MO USB" at full speed), and the client test talking to them
 # through RtMidi. Afterwards it holds what the client counted against what
-# each emulator counted, and the user bank the client sent against the
+# each emulator counted, and the user banks the client sent against the
 # memory the USB emulator kept, byte for byte. Stops everything it started,
 # also on failure. Fails loudly when JACK cannot run: a silent pass would
 # hide a broken machine.
@@ -132,7 +132,7 @@ if [ "$filter" = "*" ]; then
         cmp -s "$f" "$work/memory/$(basename "$f")" || fail "slot $(basename "$f" .syx) differs from what was sent"
         count=$((count + 1))
     done
-    [ "$count" -eq 128 ] || fail "the client wrote $count slots of the bank, not 128"
-    echo "the bank arrived whole: 128 slots byte for byte"
+    [ "$count" -eq 256 ] || fail "the client wrote $count slots of the two banks, not 256"
+    echo "the banks arrived whole: 256 slots byte for byte"
 fi
 exit 0

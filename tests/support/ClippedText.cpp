@@ -87,6 +87,11 @@ QStringList clippedTexts(QWidget* root)
             const QRect r = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
             const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
             check("list", combo->currentText(), fm.horizontalAdvance(combo->currentText()) + icon, r.width());
+        } else if (auto* field = qobject_cast<QLineEdit*>(w);
+                   field && !qobject_cast<QAbstractSpinBox*>(field->parentWidget()) && !qobject_cast<QComboBox*>(field->parentWidget())) {
+            // A text field of its own (a name): its frame and text margins.
+            const int room = field->contentsRect().width() - 4;
+            check("text field", field->text(), fm.horizontalAdvance(field->text()), room);
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
             if (QLineEdit* edit = spin->findChild<QLineEdit*>()) {
                 // The field's frame and text margins: about two pixels each side.

@@ -231,25 +231,35 @@ int MidiEditorWindow::receiveBanks(const BankSet& banks, const QList<unsigned sh
         if (chosen.contains(e.bank))
             for (int p = 0; p < e.programs; ++p)
                 patches << Patch(e.bank, p);
-    ProgressDlg progress(QStringLiteral("Receive"), int(patches.size()), this);
     int read = 0;
-    for (const Patch& p : std::as_const(patches)) {
-        if (progress.canceled())
-            break;
-        progress.message(VarArgs::format(QStringLiteral("Receiving %s"), m_device->bankName(p.bank()) + QStringLiteral(":%1").arg(p.program() + 1, 3, 10, QLatin1Char('0'))));
-        BulkDump reply;
-        if (m_device->syncPatchRequest(p, reply, false)) {
-            ++read;
-            if (names)
-                for (int i = 0; i < reply.count(); ++i)
-                    if (reply.at(i)->hasName()) {
-                        m_device->updateUserPatchName(p, reply.at(i)->readDataText(0, 10));
-                        break;
-                    }
+    // Replies that lost a block on the way: the user hears of them.
+    QStringList incomplete;
+    {
+        ProgressDlg progress(QStringLiteral("Receive"), int(patches.size()), this);
+        for (const Patch& p : std::as_const(patches)) {
+            if (progress.canceled())
+                break;
+            progress.message(VarArgs::format(QStringLiteral("Receiving %s"), m_device->printPatch(p, 1)));
+            BulkDump reply;
+            if (m_device->syncPatchRequest(p, reply, false)) {
+                ++read;
+                if (names)
+                    for (int i = 0; i < reply.count(); ++i)
+                        if (reply.at(i)->hasName()) {
+                            m_device->updateUserPatchName(p, reply.at(i)->readDataText(0, 10));
+                            break;
+                        }
+            } else if (m_device->lastRequestFailure() == MidiDevice::IncompleteReply) {
+                incomplete << m_device->printPatch(p, 1);
+            }
+            progress.step(1);
         }
-        progress.step(1);
     }
     onBanksReceived();
+    if (!incomplete.isEmpty())
+        warning(this,
+            VarArgs::format(QStringLiteral("%s came incomplete. %d of %d patches received"), incomplete.join(QStringLiteral(", ")), read, int(patches.size())),
+            QStringLiteral("Receive"));
     return read;
 }
 

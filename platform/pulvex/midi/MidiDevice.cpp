@@ -199,10 +199,12 @@ bool MidiDevice::sendSysex(const Sysex* message)
 
 bool MidiDevice::sendShort(const MidiMessage& message)
 {
-    if (!m_outPort || !m_outPort->isOpen())
-        return false;
-    const QByteArray bytes = message.toBytes();
-    if (bytes.isEmpty())
+    return sendBytes(message.toBytes());
+}
+
+bool MidiDevice::sendBytes(const QByteArray& bytes)
+{
+    if (!m_outPort || !m_outPort->isOpen() || bytes.isEmpty())
         return false;
     waitForLink();
     expectEcho(bytes);
@@ -232,12 +234,6 @@ bool isIdentityRequest(const QByteArray& bytes)
     return bytes.size() == 6 && static_cast<unsigned char>(bytes.at(1)) == 0x7E && bytes.at(3) == 0x06 && bytes.at(4) == 0x01;
 }
 } // namespace
-
-void MidiDevice::noteSent(const QByteArray& message)
-{
-    expectEcho(message);
-    noteSent(qint64(message.size()));
-}
 
 void MidiDevice::expectEcho(const QByteArray& bytes)
 {
@@ -514,12 +510,7 @@ void MidiDevice::idRequest()
     if (!m_outPort || !m_outPort->isOpen())
         return;
     static const QByteArray request = QByteArray::fromHex("F07E7F0601F7");
-    waitForLink();
-    expectEcho(request);
-    if (m_outPort->sendBytes(request))
-        noteSent(request.size());
-    else
-        m_sentLately.removeLast();
+    sendBytes(request);
 }
 
 bool MidiDevice::syncIdRequest(int ms)

@@ -94,17 +94,12 @@ public:
     // messages, and waitTransmit() waits until the last one has gone out.
     bool sendSysex(const Sysex* message);
     bool sendShort(const MidiMessage& message);
+    // Any other message, as raw bytes (a universal SysEx, a song select).
+    bool sendBytes(const QByteArray& bytes);
     // Waits until the instrument can take the next message after one sent:
     // until the link has carried everything sent so far. The wait keeps the
     // event loop turning (Clock), so windows repaint meanwhile.
     virtual void waitTransmit();
-    // Bytes put on the output port by other means than sendSysex() and
-    // sendShort() (directly on the port): they occupy the link all the same.
-    void noteSent(qint64 bytes);
-    // The same for a whole message, which the device then also knows again
-    // should it come back on the input.
-    void noteSent(const QByteArray& message);
-
     // Whether the input hears what the device sends (a MIDI thru, an
     // interface echoing its input, the same port both ways): a request of
     // the device came back in, which no instrument sends. Every message the
@@ -264,6 +259,8 @@ public:
     qint64 bytesReceived() const { return m_bytesReceived; }
 
 protected:
+    // Bytes put on the output port: they occupy the link for their wire time.
+    void noteSent(qint64 bytes);
     // The bulk reply being collected by syncBulkRequest, or null.
     struct BulkCollector;
     struct ParamCollector;

@@ -1,5 +1,8 @@
 #include "RtMidiBackend.h"
 #include "QueuedMidiInPort.h"
+#ifdef VELMORA_HAVE_JACK
+#include "JackCycles.h"
+#endif
 
 #include <rtmidi/RtMidi.h>
 
@@ -121,6 +124,10 @@ public:
         }
         if (!m_open)
             m_error = QStringLiteral("Cannot open MIDI output port \"%1\": %2").arg(name, m_sink.text);
+#ifdef VELMORA_HAVE_JACK
+        if (m_open && api == RtMidi::UNIX_JACK)
+            m_cycles = JackCycles::shared(client);
+#endif
     }
     ~RtMidiOutPort() override
     {
@@ -140,6 +147,14 @@ public:
             m_error = QStringLiteral("Message of %1 bytes is too long for JACK MIDI").arg(bytes.size());
             return false;
         }
+#ifdef VELMORA_HAVE_JACK
+        // No JACK cycle may get more than its buffer holds: RtMidi would
+        // drop the rest without a word.
+        if (m_cycles && !m_cycles->admit(int(bytes.size()))) {
+            m_error = QStringLiteral("The JACK server takes no MIDI data (no cycle ran)");
+            return false;
+        }
+#endif
         m_sink.failed = false;
         try {
             m_midi->sendMessage(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
@@ -157,6 +172,9 @@ public:
 
 private:
     RtMidi::Api m_api;
+#ifdef VELMORA_HAVE_JACK
+    std::shared_ptr<JackCycles> m_cycles;
+#endif
     std::unique_ptr<RtMidiOut> m_midi;
     ErrorSink m_sink;
     bool m_open = false;

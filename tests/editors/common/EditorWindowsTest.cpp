@@ -1,11 +1,13 @@
 // The five editor windows as a user sees them after a receive: no text of
-// theirs or of the dialogs their panel buttons open is shown cut, and the
-// dialogs of one element or key say which one they show.
+// theirs or of the dialogs their panel buttons open is shown cut, no box
+// stands empty, no page leaves a strip, and the dialogs of one element or
+// key say which one they show.
 #include "EditorWindowTest.h"
 #include "ClippedText.h"
 #include "DeviceTable.h"
 #include "MidiButton.h"
 #include "MidiPatchEdit.h"
+#include "MidiStringEdit.h"
 #include "Panel.h"
 #include "PanelDlg.h"
 #include "TabPanel.h"
@@ -81,33 +83,38 @@ QStringList pageStrips(QWidget* root)
 
 } // namespace
 
-TEST_F(EditorWindows, ShowEveryTextWhole)
+// One walk through the five windows and every dialog their buttons open
+// (they take seconds to build): no text cut, no empty box, no strip after
+// the last page, and a name of the widest letters whole.
+TEST_F(EditorWindows, ShowEveryTextWholeAndNoEmptyBoxOrStrip)
 {
+    QStringList opened;
+    int named = 0;
     for (const EditorKind& e : allEditors()) {
         SCOPED_TRACE(e.name);
         open(e);
         EXPECT_EQ(clippedTexts(window.get()), QStringList{});
-        eachButtonDialog([](const QString& button, PanelDlg* dlg) {
-            EXPECT_EQ(clippedTexts(dlg), QStringList{}) << qPrintable(button) << ": " << qPrintable(dlg->windowTitle());
-        });
-    }
-}
-
-TEST_F(EditorWindows, ShowNoEmptyBoxOrStrip)
-{
-    QStringList opened;
-    for (const EditorKind& e : allEditors()) {
-        SCOPED_TRACE(e.name);
-        open(e);
         EXPECT_EQ(emptyBoxes(window.get()), QStringList{});
         EXPECT_EQ(pageStrips(window.get()), QStringList{});
         eachButtonDialog([&](const QString& button, PanelDlg* dlg) {
             opened << QString::fromLatin1(e.name) + QStringLiteral(": ") + button;
+            EXPECT_EQ(clippedTexts(dlg), QStringList{}) << qPrintable(button) << ": " << qPrintable(dlg->windowTitle());
             EXPECT_EQ(emptyBoxes(dlg), QStringList{}) << qPrintable(button) << ": " << qPrintable(dlg->windowTitle());
         });
+        for (Panel* panel : Panel::panelsOf(window.get())) {
+            MidiStringEdit* name = panel->window() == window.get() ? panel->getStringEdit(QStringLiteral("Name")) : nullptr;
+            if (!name)
+                continue;
+            // As many of the widest letter as the instrument keeps.
+            name->setText(QString(name->chars(), QLatin1Char(u'W')));
+            ++named;
+            EXPECT_EQ(clippedTexts(panel), QStringList{});
+        }
     }
     // The effect dialogs opened from the effects dialog were looked at too.
     EXPECT_TRUE(opened.contains(QStringLiteral("Tambrel: Effects... > Edit..."))) << qPrintable(opened.join(u'\n'));
+    // Every editor but the mix names its patch.
+    EXPECT_EQ(named, 4);
 }
 
 TEST_F(EditorWindows, DialogsOfOneElementOrKeyNameIt)

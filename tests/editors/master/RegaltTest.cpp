@@ -834,6 +834,22 @@ TEST_F(RegaltTest, ReadUserBanksRedrawsTheSelectorsAndSetsMasterModeAgain)
     EXPECT_GE(time.clock.now() - start, 3350);
     EXPECT_EQ(motif.userPatchName(Patch(static_cast<unsigned short>(0x7F7F), 5)).trimmed(), QStringLiteral("Grand  Ma"));
     EXPECT_EQ(motif.userPatchName(Patch(static_cast<unsigned short>(0x7F7F), 6)).trimmed(), QStringLiteral("InitMaster"));
+    EXPECT_TRUE(questions.asked.isEmpty());
+
+    // Read again, the first master's reply lost a block on the way: its
+    // name is not taken from a part of it, and the user is told which came
+    // incomplete and how many came whole.
+    const Patch first(static_cast<unsigned short>(0x7F7F), 0);
+    motif.updateUserPatchName(first, QStringLiteral("Before"));
+    mo.injectFault(MoEmulator::Fault::LoseBlock, 1);
+    run(Regalt::ReadUserBanks);
+    EXPECT_EQ(wire().size(), 129);
+    EXPECT_EQ(motif.userPatchName(first), QStringLiteral("Before"));
+    EXPECT_EQ(motif.userPatchName(Patch(static_cast<unsigned short>(0x7F7F), 5)).trimmed(), QStringLiteral("Grand  Ma"));
+    ASSERT_EQ(questions.asked.size(), 1);
+    EXPECT_EQ(questions.asked.first().kind, ModalKind::Warning);
+    EXPECT_EQ(questions.asked.first().text, motif.printPatch(first, 1) + QStringLiteral(" came incomplete. 127 of 128 patches received"));
+    EXPECT_EQ(questions.asked.first().title, QStringLiteral("Receive"));
 }
 
 TEST_F(RegaltTest, BanksReceivedWaitsThenSetsMasterMode)

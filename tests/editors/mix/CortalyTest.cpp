@@ -799,6 +799,53 @@ TEST_F(CortalyTest, AMixFileThatHoldsMoreThanTheMixIsRefusedAndSendsNothing)
     EXPECT_TRUE(window->filePath().isEmpty());
 }
 
+TEST_F(CortalyTest, ASaveWhoseRepliesCameIncompleteTellsTheUser)
+{
+    // Part 1 plays USER1:005, part 2 USER2:010.
+    for (const auto& [p, lsb, program] : {std::tuple{0, 0x08, 4}, std::tuple{1, 0x09, 9}}) {
+        setOnInstrument(part(p) + 0, 1, 0x3F);
+        setOnInstrument(part(p) + 1, 1, lsb);
+        setOnInstrument(part(p) + 2, 1, program);
+    }
+    trigger(Cortaly::Refresh);
+    wire();
+    const QString file = path("Night.mix");
+    const QString library = GetCompactPath(path("Night.all"), -1);
+    struct Case {
+        const char* what;
+        unsigned int code; // the reply that loses a block
+        QString told;
+        int voices;        // in the library afterwards
+    } cases[] = {
+        {"a voice", 0x0909,
+            QStringLiteral("warning: Not every user voice of the mix was saved in\n\n%1\n\nUSER2:010 came incomplete").arg(library), 1},
+        {"the mix read again for its voices", 0x5F00,
+            QStringLiteral("warning: The instrument's reply lacks a part of the mix: nothing was changed."), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("Night.all"));
+        asked.clear();
+        // The save's own read of the mix comes whole: the fault waits for
+        // the reply it is meant for.
+        mo.injectFaultFor(c.code, MoEmulator::Fault::LoseBlock, 3, c.code == 0x5F00 ? 1 : 0);
+        answer({ModalAnswer(file)});
+        trigger(Cortaly::SaveAs);
+        wire();
+        mo.clearFault();
+        EXPECT_EQ(questionTexts().last(), c.told);
+        // The mix file is written either way.
+        EXPECT_TRUE(QFile::exists(file));
+        MoAll_Library stored(&motif);
+        if (c.voices < 0) {
+            EXPECT_FALSE(QFile::exists(path("Night.all")));
+            continue;
+        }
+        ASSERT_TRUE(stored.loadFile(path("Night.all"))) << stored.errorText().toStdString();
+        EXPECT_EQ(stored.nonEmptyPatchesCount(), c.voices);
+    }
+}
+
 TEST_F(CortalyTest, ASaveTheInstrumentDoesNotAnswerWritesNothing)
 {
     trigger(Cortaly::Refresh);
@@ -1021,6 +1068,9 @@ TEST_F(CortalyTest, ResetMixSendsTheInitialMixAndNewStartsAnUntitledOne)
     // The GM reset: the universal message, then a re-read.
     trigger(Cortaly::GmResetMix);
     EXPECT_EQ(wire(), concat({{hexBytes("F0 7E 7F 09 01 F7")}, receiveTraffic()}));
+    // The re-read asks only once the reset has crossed the cable.
+    const qsizetype reset = mo.received.size() - 1 - receiveTraffic().size();
+    EXPECT_EQ(mo.receivedAtUs.at(reset + 1) - mo.receivedAtUs.at(reset), cableUs(6));
 }
 
 TEST(CompanionLibrary, HasTheTreeOfAVantorelLibrary)

@@ -136,6 +136,14 @@ void MoEmulator::injectFault(Fault fault, int arg, bool persistent)
     m_fault = fault;
     m_faultArg = arg;
     m_persistent = persistent;
+    m_faultCode = -1;
+}
+
+void MoEmulator::injectFaultFor(unsigned int code, Fault fault, int arg, int after)
+{
+    injectFault(fault, arg);
+    m_faultCode = int(code & 0xFFFF);
+    m_faultAfter = after;
 }
 
 MoEmulator::Fault MoEmulator::takeFault(int& arg)
@@ -344,7 +352,7 @@ void MoEmulator::handleSysex(const QByteArray& m)
     if (m.size() == 6 && static_cast<unsigned char>(m.at(1)) == 0x7E && m.at(3) == 0x06 && m.at(4) == 0x01) {
         QByteArray r = identityReply(m_model);
         int arg = 0;
-        const Fault f = takeFault(arg);
+        const Fault f = m_faultCode >= 0 ? Fault::None : takeFault(arg);
         if (f == Fault::NoReply)
             return;
         if (f == Fault::ForeignReply) {
@@ -619,7 +627,17 @@ void MoEmulator::handleBulkRequest(const QByteArray& m)
 void MoEmulator::reply(QList<QByteArray> messages, bool isBulk)
 {
     int arg = 0;
-    const Fault fault = takeFault(arg);
+    // A fault meant for another bank code's reply waits for it.
+    const auto headerCode = [&messages] {
+        const QByteArray& h = messages.first();
+        return h.size() > 9 ? int(uchar(h.at(8))) << 8 | int(uchar(h.at(9))) : -1;
+    };
+    bool aimedElsewhere = m_faultCode >= 0 && (!isBulk || messages.isEmpty() || headerCode() != m_faultCode);
+    if (!aimedElsewhere && m_faultCode >= 0 && m_faultAfter > 0) {
+        --m_faultAfter;
+        aimedElsewhere = true;
+    }
+    const Fault fault = aimedElsewhere ? Fault::None : takeFault(arg);
     int delay = m_latency;
     const qsizetype blocks = isBulk ? messages.size() - 2 : messages.size();
     const int target = int(qBound(qsizetype(0), qsizetype(arg), qMax(qsizetype(0), blocks - 1))) + (isBulk ? 1 : 0);

@@ -82,7 +82,15 @@ public:
 
     // A fault for the next reply, or for every reply when persistent.
     void injectFault(Fault fault, int arg = 0, bool persistent = false);
-    void clearFault() { m_fault = Fault::None; m_persistent = false; }
+    // A fault for a bulk reply of one bank code, the one after `after`
+    // whole ones of it; other replies go whole.
+    void injectFaultFor(unsigned int code, Fault fault, int arg = 0, int after = 0);
+    void clearFault()
+    {
+        m_fault = Fault::None;
+        m_persistent = false;
+        m_faultCode = -1;
+    }
 
     // One whole message from the wire: SysEx, or a short message.
     void receive(const QByteArray& message);
@@ -177,6 +185,8 @@ private:
     Fault m_fault = Fault::None;
     int m_faultArg = 0;
     bool m_persistent = false;
+    int m_faultCode = -1;
+    int m_faultAfter = 0;
 
     QMap<unsigned int, QList<QByteArray>> m_memory;
     QMap<unsigned int, QList<QByteArray>> m_stored;
