@@ -15,6 +15,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("cable"), QStringLiteral("Answer at the rate of a 5-pin MIDI cable (31,250 baud).")});
     parser.addOption({QStringLiteral("latency"), QStringLiteral("Milliseconds before each reply."), QStringLiteral("ms"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("distinct"), QStringLiteral("Give every user voice and drum kit a patch of its own (named \"MO\" and its slot).")});
-    parser.addOption({QStringLiteral("save-memory"), QStringLiteral("At the end, write each user slot to FOLDER/<code>.syx."), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("save-memory"), QStringLiteral("At the end, write each user slot to FOLDER/<code>.syx (the folder is made when missing)."), QStringLiteral("folder")});
     parser.process(app);
 
     const MoEmulator::Model model = parser.value(QStringLiteral("model")).compare(QLatin1String("MO8"), Qt::CaseInsensitive) == 0 ? MoEmulator::MO8 : MoEmulator::MO6;
@@ -56,6 +57,13 @@ int main(int argc, char** argv)
     auto out = backend.createVirtualOutput(prefix + QStringLiteral(" Out"));
     if (!in->isOpen() || !out->isOpen()) {
         std::fprintf(stderr, "mo-emulator: %s\n", qPrintable(!in->isOpen() ? in->errorString() : out->errorString()));
+        return 2;
+    }
+
+    // A folder that cannot be made is told at once, not after the session.
+    const QString folder = parser.value(QStringLiteral("save-memory"));
+    if (!folder.isEmpty() && !QDir().mkpath(folder)) {
+        std::fprintf(stderr, "mo-emulator: cannot make the folder %s for --save-memory\n", qPrintable(folder));
         return 2;
     }
 
@@ -92,9 +100,8 @@ int main(int argc, char** argv)
                 "%d input overruns, at most %d bytes waited at the input\n",
                 qint64(emulator.received.size()), emulator.bytesReceived(), qint64(emulator.sent.size()), emulator.bytesSent(),
                 qint64(emulator.errors.size()), emulator.storeCount(), emulator.overruns(), emulator.peakInputBacklog());
-    const QString folder = parser.value(QStringLiteral("save-memory"));
     if (!folder.isEmpty() && !emulator.saveUserMemory(folder)) {
-        std::fprintf(stderr, "mo-emulator: cannot write the memory to %s\n", qPrintable(folder));
+        std::fprintf(stderr, "mo-emulator: cannot write the user memory into %s\n", qPrintable(folder));
         rc = rc ? rc : 3;
     }
     return rc;

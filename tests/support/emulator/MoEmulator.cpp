@@ -3,7 +3,11 @@
 #include "Motif.h"
 #include "MotifSysex.h"
 
+#include <QDir>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <initializer_list>
 #include <QTimer>
 
 namespace {
@@ -186,6 +190,33 @@ QList<unsigned int> MoEmulator::userDrumCodes()
     return codes;
 }
 
+namespace {
+
+// Data bytes (from the start of their block) of single-byte parameters that
+// take any value 0-127, by block address (the element or drum key byte of
+// an element or key block does not matter). A distinct patch changes only these, so every value it holds is
+// one the instrument can hold.
+QList<int> fullRangeBytes(unsigned int blockAddress)
+{
+    const unsigned hi = blockAddress >> 16, lo = blockAddress & 0xFF;
+    const unsigned mid = (blockAddress >> 8) & 0xFF;
+    if ((hi == 0x40 || hi == 0x46) && mid == 0x05 && lo == 0x00)
+        return {0x03, 0x08, 0x0D, 0x12, 0x17, 0x1C}; // controller set depths
+    if (hi == 0x41 && lo == 0x00)
+        return {0x09, 0x0A, 0x0B, 0x10, 0x11}; // pan depths, cross fade, key on delay
+    if (hi == 0x41 && lo == 0x20)
+        return {0x00, 0x01, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0E, 0x0F, 0x1C}; // level, AEG
+    if (hi == 0x42 && lo == 0x00)
+        return {0x01, 0x02, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}; // fine tune, PEG times
+    if (hi == 0x48 && lo == 0x00)
+        return {0x01, 0x02}; // fine tune, velocity sensitivity
+    if (hi == 0x49 && lo == 0x00)
+        return {0x03, 0x04}; // cutoff velocity sensitivity, resonance
+    return {};
+}
+
+} // namespace
+
 QList<QByteArray> MoEmulator::distinctPatch(const QList<QByteArray>& blocks, unsigned int code, int salt, const QString& prefix)
 {
     QList<QByteArray> out;
@@ -196,12 +227,20 @@ QList<QByteArray> MoEmulator::distinctPatch(const QList<QByteArray>& blocks, uns
         if (i == 0 && size >= 10) {
             for (int k = 0; k < 10; ++k)
                 m.setDataAt(k, name.at(k));
-        } else if (size > 0) {
-            // Two bytes of every other block, where the code and the block
-            // index put them.
+        } else {
+            // Two bytes of a block that has full-range parameters, where
+            // the code and the block index put them.
+            const QList<int> free = fullRangeBytes(m.address());
             const unsigned int pattern = code * 31u + unsigned(i) * 7u + unsigned(salt) * 13u;
-            m.setDataAt(int(pattern % unsigned(size)), int(pattern & 0x7F));
-            m.setDataAt(int((pattern / 3) % unsigned(size)), int((code + unsigned(i) + unsigned(salt)) & 0x7F));
+            const auto put = [&m, &free, size](unsigned int where, int value) {
+                const int pos = free.at(int(where % unsigned(free.size())));
+                if (pos < size)
+                    m.setDataAt(pos, value & 0x7F);
+            };
+            if (!free.isEmpty()) {
+                put(pattern, int(pattern));
+                put(pattern / 3, int(code + unsigned(i) + unsigned(salt)));
+            }
         }
         m.updateChecksum();
         out.append(m.bytes());
@@ -218,6 +257,8 @@ void MoEmulator::fillUserMemoryDistinct()
 
 bool MoEmulator::saveUserMemory(const QString& folder) const
 {
+    if (!QDir().mkpath(folder))
+        return false;
     bool ok = true;
     for (unsigned int code : userVoiceCodes() + userDrumCodes()) {
         QSaveFile file(folder + u'/' + QString::number(code, 16).rightJustified(4, QLatin1Char('0')).toUpper() + QStringLiteral(".syx"));
@@ -585,18 +626,54 @@ void MoEmulator::handleParameterRequest(const QByteArray& m)
     reply({answer}, false);
 }
 
+namespace {
+
+// An effect's two-byte type (offset 0) or one of its sixteen two-byte
+// parameters (offsets 2 to 0x20).
+bool isEffectPair(unsigned int low)
+{
+    return low <= 0x20 && low % 2 == 0;
+}
+
+bool isOneOf(unsigned int low, std::initializer_list<unsigned int> lows)
+{
+    return std::find(lows.begin(), lows.end(), low) != lows.end();
+}
+
+} // namespace
+
 int MoEmulator::parameterSize(unsigned int address) const
 {
     if (m_parameterSizes.contains(address))
         return m_parameterSizes.value(address);
-    // The effect types of the voice and drum kit edit buffers: two bytes.
+    // The instrument's two-byte parameters (MSB first), by block: effect
+    // types and parameters, controller destinations, arpeggiator types and
+    // rates, waves, level scaling offsets, drum key frequencies.
     const unsigned hi = address >> 16;
     const unsigned mid = (address >> 8) & 0xFF;
-    if ((hi == 0x40 || hi == 0x46) && mid >= 1 && mid <= 4 && (address & 0xFF) == 0)
-        return 2;
-    if (address == 0x002100)
-        return 2;
-    return 1;
+    const unsigned low = address & 0xFF;
+    bool pair = false;
+    switch (hi) {
+    case 0x00: pair = mid == 0x21 && isEffectPair(low); break; // master effect
+    case 0x40: // voice common
+    case 0x46: // drum kit common
+        pair = (mid >= 0x01 && mid <= 0x04 && isEffectPair(low)) || (mid == 0x05 && isOneOf(low, {0x01, 0x06, 0x0B, 0x10, 0x15, 0x1A}))
+            || (mid == 0x70 && isOneOf(low, {0x14, 0x22, 0x24, 0x26, 0x28, 0x2A, 0x2C, 0x2E, 0x30, 0x32}));
+        break;
+    case 0x41: pair = isOneOf(low, {0x03, 0x18, 0x1A, 0x34, 0x36, 0x38, 0x3A}); break; // voice element
+    case 0x47: pair = low == 0x06; break;                                                // drum key wave
+    case 0x49: pair = low == 0x01 || low == 0x06; break;                                 // drum key filter
+    case 0x4A: pair = low == 0x02 || low == 0x05; break;                                 // drum key EQ
+    case 0x30: // performance common
+    case 0x36: // mix common (no tempo of its own)
+        pair = (mid == 0x00 && isOneOf(low, {0x14, 0x22, 0x24, 0x26, 0x2A, 0x2C, 0x2E, 0x30, 0x32})) || (hi == 0x30 && address == 0x300028)
+            || ((mid == 0x01 || mid == 0x02 || mid == 0x11) && isEffectPair(low));
+        break;
+    case 0x31: pair = isOneOf(low, {0x10, 0x2E, 0x32, 0x36}); break; // performance part
+    case 0x37: pair = isOneOf(low, {0x2E, 0x32, 0x36}); break;       // mix part
+    default: break;
+    }
+    return pair ? 2 : 1;
 }
 
 void MoEmulator::handleBulkRequest(const QByteArray& m)

@@ -106,8 +106,9 @@ public:
     // Bytes of the parameter at an address as a parameter request answers it.
     int parameterSize(unsigned int address) const;
     int mode() const { return parameter(0x0A0001); }
-    // A parameter of more than one data byte (an effect type), which a
-    // parameter request then answers whole; others answer one byte.
+    // A parameter request answers with all the bytes of its parameter: two
+    // for the instrument's two-byte parameters, one for the others, or the
+    // size given here.
     void setParameterSize(unsigned int address, int size) { m_parameterSizes[address] = size; }
     int storeCount() const { return m_storeCount; }
     // User memory as of the last store command.
@@ -123,7 +124,9 @@ public:
 
     // A patch of its own for every slot, made from the blocks of a patch:
     // the name "<prefix> XXXX" (the slot's code) and other data changed in
-    // a pattern of the code and the salt, checksums right. Both ends of a
+    // a pattern of the code and the salt, checksums right. Only parameters
+    // that take any value 0-127 change, so the patch stays one the
+    // instrument can hold. Both ends of a
     // test make the same patch from the same arguments, so a block that
     // lands in the wrong slot, in the wrong order or damaged shows.
     static QList<QByteArray> distinctPatch(const QList<QByteArray>& blocks, unsigned int code, int salt, const QString& prefix);
@@ -131,7 +134,8 @@ public:
     // names "MO").
     void fillUserMemoryDistinct();
     // Writes each user slot's blocks, back to back, to "<folder>/<code>.syx"
-    // (code as four hex digits); false when a file could not be written.
+    // (code as four hex digits), making the folder when it is missing; false
+    // when the folder or a file could not be written.
     bool saveUserMemory(const QString& folder) const;
 
     // Traffic, whole messages in order, and when each received one arrived
