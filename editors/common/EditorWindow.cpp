@@ -17,9 +17,11 @@
 #include "WaitCursor.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QCursor>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <memory>
 
 EditorWindow::EditorWindow(MidiDevice* device, EditorTraits traits, QWidget* parent)
     : MidiEditorWindow(device, parent), m_common(this, device), m_tabs(this, device), m_traits(std::move(traits))
@@ -304,7 +306,12 @@ void EditorWindow::storePatch(Patch p)
 
 void EditorWindow::openFile(const QString& path)
 {
-    if (!sendFile(path))
+    const bool sent = sendFile(path);
+    // A hand-off file is read once: nothing of the editor refers to it
+    // afterwards, and the librarian makes a new one for every hand-over.
+    if (HandOffFile::isHandOff(path))
+        QFile::remove(path);
+    if (!sent)
         return;
     // A patch handed over by the librarian shows the slot it came from.
     const Patch slot = HandOffFile::slotOf(path);
@@ -315,6 +322,28 @@ void EditorWindow::openFile(const QString& path)
 bool EditorWindow::isRecentFile(const QString& path) const
 {
     return MidiEditorWindow::isRecentFile(path) && !HandOffFile::isHandOff(path);
+}
+
+QString EditorWindow::fileText(const QString& path, const BulkDump& dump) const
+{
+    if (!HandOffFile::isHandOff(path))
+        return MidiEditorWindow::fileText(path, dump);
+    QString text = m_traits.patchKind;
+    if (const Patch slot = HandOffFile::slotOf(path); slot.isValid() && m_device)
+        text += u' ' + m_device->printPatch(slot, 2);
+    if (m_device) {
+        std::unique_ptr<PatchDump> patch(m_device->createPatchDump(m_traits.patchType));
+        if (patch) {
+            patch->copyDump(&dump, m_device);
+            const QString name = patch->name().trimmed();
+            if (!name.isEmpty())
+                text += QStringLiteral(" \"%1\"").arg(name);
+        }
+    }
+    // A sentence begins with it.
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
 }
 
 void EditorWindow::saveToFile()

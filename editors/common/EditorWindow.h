@@ -174,6 +174,8 @@ public:
 protected:
     // The librarian's hand-off files are no files of the user's.
     bool isRecentFile(const QString& path) const override;
+    // A hand-off file is named by the patch it holds: its slot and name.
+    QString fileText(const QString& path, const BulkDump& dump) const override;
     // An effect block the editor copies and pastes at its own address
     // (command copyCommand, paste copyCommand + PasteOffset). Blocks that
     // share a clipboard can be pasted into each other: copying one enables

@@ -108,6 +108,7 @@ QMdiSubWindow* MdiParent::addView(MdiView* view, int kind)
     if (const DocTemplate* t = docTemplate(kind); t && !t->picture().isEmpty())
         sub->setWindowIcon(QIcon(t->picture()));
     sub->installEventFilter(this);
+    view->installEventFilter(this);
     m_views << view;
     connect(view, &QObject::destroyed, &m_viewEnds, [this, view] { viewGone(view); });
     view->show();
@@ -215,9 +216,12 @@ void MdiParent::setCurrentView(MdiView* view)
 {
     if (view && view->subWindow())
         m_area->setActiveSubWindow(view->subWindow());
-    if (m_current == view)
+    if (m_current == view) {
+        updateModifiedMark();
         return;
+    }
     m_current = view;
+    updateModifiedMark();
     viewChanged(view);
 }
 
@@ -258,6 +262,8 @@ void MdiParent::viewChanged(MdiView*) {}
 
 bool MdiParent::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ModifiedChange && watched == m_current)
+        updateModifiedMark();
     if (event->type() == QEvent::Close) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
             if (auto* view = qobject_cast<MdiView*>(sub->widget())) {
@@ -288,6 +294,7 @@ void MdiParent::subWindowActivated(QMdiSubWindow* sub)
         m_current = view;
         viewChanged(view);
     }
+    updateModifiedMark();
 }
 
 void MdiParent::viewGone(MdiView* view)
@@ -301,10 +308,28 @@ void MdiParent::viewGone(MdiView* view)
     // The area may still hold the closing window as its current one.
     const QList<MdiView*> left = views();
     MdiView* next = left.isEmpty() ? nullptr : left.last();
-    if (next)
+    if (next) {
         setCurrentView(next);
-    else
+    } else {
+        updateModifiedMark();
         viewChanged(nullptr);
+    }
+}
+
+void MdiParent::updateModifiedMark()
+{
+    const bool modified = m_current && !m_current->property("velmoraClosing").toBool() && m_current->isModified();
+    // Without the placeholder in the title there is no mark to show.
+    if (isWindowModified() != modified && windowTitle().contains(QLatin1String("[*]")))
+        setWindowModified(modified);
+}
+
+void MdiParent::changeEvent(QEvent* event)
+{
+    MainWindow::changeEvent(event);
+    // Whoever set the mark, it stays the current view's.
+    if (event->type() == QEvent::ModifiedChange || event->type() == QEvent::WindowTitleChange)
+        updateModifiedMark();
 }
 
 void MdiParent::closeEvent(QCloseEvent* event)

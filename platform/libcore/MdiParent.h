@@ -77,6 +77,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool acceptsDroppedFile(const QString& path) const override;
     // Puts a new view in the area and makes it current.
     QMdiSubWindow* addView(MdiView* view, int kind);
@@ -85,6 +86,9 @@ private:
     void subWindowActivated(QMdiSubWindow* sub);
     void viewGone(MdiView* view);
     void fillWindowMenu(QMenu* menu);
+    // The window's modified mark is the current view's (the area resets it
+    // when a maximised view closes or another one opens).
+    void updateModifiedMark();
 
     QMdiArea* m_area;
     // The views' ends are heard through this member: it goes before the

@@ -449,3 +449,64 @@ TEST_F(LibrarianTest, LongTransmitsArePacedShowTheirProgressAndCancelBetweenPatc
         EmulatorRig::settle(1000);
     }
 }
+
+namespace {
+// The title as the window system shows it: "[*]" stands for the mark.
+QString shownTitle(const QWidget* w)
+{
+    QString t = w->windowTitle();
+    return t.replace(QStringLiteral("[*]"), w->isWindowModified() ? QStringLiteral("*") : QString());
+}
+} // namespace
+
+TEST_F(LibrarianTest, TheTitleMarksTheCurrentLibraryAsModifiedThroughOpenAndClose)
+{
+    start();
+    // A saved library, closed, and a second one saved and then edited.
+    const QString first = profile.filePath(QStringLiteral("lib1.all"));
+    const QString second = profile.filePath(QStringLiteral("test1.all"));
+    for (const QString& path : {second, first}) {
+        ModalScript script;
+        script.then(ModalAnswer(path));
+        run(Quorvel::CmdNewVantorel);
+        run(Quorvel::CmdSave);
+        if (path == second)
+            run(Quorvel::CmdClose);
+    }
+    LibraryDocView* lib1 = doc();
+    const auto edit = [this] {
+        bank(USER1)->setPatchDump(3, voice(QStringLiteral("Edited")));
+        library()->notifyChanged();
+        doc()->setModified(true);
+    };
+    edit();
+    EXPECT_EQ(shownTitle(window.get()), QStringLiteral("Quorvel - [lib1.all*]"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString shown;
+    };
+    const Step steps[] = {
+        {"File > Open the other",
+         [&] {
+             ModalScript script;
+             script.then(ModalAnswer(second));
+             run(Quorvel::CmdOpen);
+         },
+         QStringLiteral("Quorvel - [test1.all]")},
+        {"File > Close it", [&] { run(Quorvel::CmdClose); }, QStringLiteral("Quorvel - [lib1.all*]")},
+        {"hand it over on the command line", [&] { window->openFile(second); }, QStringLiteral("Quorvel - [test1.all]")},
+        {"back to the first", [&] { window->setCurrentView(lib1); }, QStringLiteral("Quorvel - [lib1.all*]")},
+        {"save the first", [&] { run(Quorvel::CmdSave); }, QStringLiteral("Quorvel - [lib1.all]")},
+        {"edit it again", edit, QStringLiteral("Quorvel - [lib1.all*]")},
+        {"to the other", [&] { window->openFile(second); }, QStringLiteral("Quorvel - [test1.all]")},
+        {"close the other", [&] { run(Quorvel::CmdClose); }, QStringLiteral("Quorvel - [lib1.all*]")},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTitle(window.get()), s.shown) << s.what;
+        EXPECT_EQ(doc()->isModified(), s.shown.contains(u'*')) << s.what;
+    }
+}

@@ -120,6 +120,11 @@ bool MidiEditorWindow::acceptsFile(const BulkDump& dump, QString& why) const
     return result == BlockLayout::Fits;
 }
 
+QString MidiEditorWindow::fileText(const QString& path, const BulkDump&) const
+{
+    return u'"' + QFileInfo(path).fileName() + u'"';
+}
+
 void MidiEditorWindow::openFile(const QString& path)
 {
     sendFile(path);
@@ -144,7 +149,9 @@ bool MidiEditorWindow::sendFile(const QString& path)
     if (isRecentFile(path))
         storeMRU(path);
     if (!m_device || !m_device->isConnected()) {
-        warning(this, VarArgs::format(QStringLiteral("\"%s\" was not sent: the instrument is not connected."), QFileInfo(path).fileName()),
+        warning(this,
+            VarArgs::format(QStringLiteral("%s was not sent: the instrument is not connected.\n\nChoose its MIDI ports in Setup > MIDI Setup..."),
+                fileText(path, dump)),
             QString());
         return false;
     }

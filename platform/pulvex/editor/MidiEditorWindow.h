@@ -133,6 +133,8 @@ protected:
     // Whether a file opened goes into the recent-files list (a temporary
     // file handed over by another program does not).
     virtual bool isRecentFile(const QString& path) const { return !path.isEmpty(); }
+    // What the messages about a file call what it holds: its name, quoted.
+    virtual QString fileText(const QString& path, const BulkDump& dump) const;
     void addPanel(AbstractPanel* panel) { m_panels.append(panel); }
 
     MidiDevice* m_device;

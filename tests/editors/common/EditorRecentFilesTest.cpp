@@ -102,6 +102,50 @@ TEST_P(EditorRecentFiles, HandOffFilesAreNotRecentFilesTheUsersFilesAre)
     }
 }
 
+TEST_P(EditorRecentFiles, AHandOffIsReadOnceThenRemovedAndSavingStillWorks)
+{
+    Archive archive;
+    const QString path = handOff(archive);
+    window->openFile(path);
+    EXPECT_FALSE(wire().isEmpty()) << "the patch went to the edit buffer";
+    EXPECT_FALSE(QFile::exists(path)) << "the editor keeps nothing of it";
+    EXPECT_TRUE(questionTexts().isEmpty()) << questionTexts().join(u'\n').toStdString();
+
+    // Save to File afterwards writes the user's file.
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("kept.") + QLatin1String(GetParam().extension));
+    answer({ModalAnswer(saved)});
+    trigger(EditorWindow::SaveToFile);
+    wire();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), transfer()) << "the edit buffer, framed";
+}
+
+TEST_P(EditorRecentFiles, AHandOffBeforeTheMidiSetupNamesThePatchNotTheFile)
+{
+    // An editor the librarian started before its ports were ever chosen.
+    Motif offline;
+    ASSERT_FALSE(offline.isConnected());
+    closeWindow();
+    window.reset(GetParam().create(&offline));
+    window->show();
+    Archive archive;
+    const QString path = handOff(archive);
+    const QString name = patch()->name().trimmed();
+    asked.clear();
+    window->openFile(path);
+    ASSERT_EQ(asked.size(), 1) << questionTexts().join(u'\n').toStdString();
+    const QString text = asked.first().text;
+    EXPECT_FALSE(text.contains(QFileInfo(path).fileName())) << text.toStdString();
+    EXPECT_TRUE(text.contains(offline.printPatch(GetParam().slot, 2))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u'"' + name + u'"')) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("not connected"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("MIDI Setup"))) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    closeWindow();
+}
+
 INSTANTIATE_TEST_SUITE_P(Editors, EditorRecentFiles,
     ::testing::Values(Editor{{"Sonavel"}, 0, Patch(0x3F08, 4), "voi"}, Editor{{"Tambrel"}, 1, Patch(0x3F28, 4), "drm"},
         Editor{{"Scenara"}, 3, Patch(0x3F40, 4), "prf"}, Editor{{"Regalt"}, 5, Patch(0x7F7F, 4), "mst"}),
