@@ -262,6 +262,9 @@ void EditorWindow::OnPatchChange(Patch patch, MidiSource source)
     MidiEditorWindow::OnPatchChange(patch, source);
     const bool own = !patch.isValid() || (m_traits.isOwnBank && m_traits.isOwnBank(motif(), patch.bank()));
     if (source == MidiSourceInstrument) {
+        // The instrument tells which patch it now plays: the selector
+        // shows it, or nothing rather than the one before.
+        selectPatch(own ? patch : Patch());
         MidiReceive();
         return;
     }
@@ -307,6 +310,11 @@ void EditorWindow::openFile(const QString& path)
     const Patch slot = HandOffFile::slotOf(path);
     if (slot.isValid() && m_traits.isOwnBank && m_traits.isOwnBank(motif(), slot.bank()))
         selectPatch(slot);
+}
+
+bool EditorWindow::isRecentFile(const QString& path) const
+{
+    return MidiEditorWindow::isRecentFile(path) && !HandOffFile::isHandOff(path);
 }
 
 void EditorWindow::saveToFile()

@@ -172,6 +172,8 @@ public:
     void updatePatchEdits();
 
 protected:
+    // The librarian's hand-off files are no files of the user's.
+    bool isRecentFile(const QString& path) const override;
     // An effect block the editor copies and pastes at its own address
     // (command copyCommand, paste copyCommand + PasteOffset). Blocks that
     // share a clipboard can be pasted into each other: copying one enables

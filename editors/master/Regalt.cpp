@@ -146,8 +146,11 @@ void Regalt::OnPatchChange(Patch patch, MidiSource source)
     Motif* m = motif();
     const bool master = patch.isValid() && m && m->isMasterBank(patch.bank());
     if (source == MidiSourceInstrument) {
-        if (master || !patch.isValid())
+        if (master || !patch.isValid()) {
+            // The master the instrument changed to is shown, then read.
+            selectPatch(patch);
             MidiReceive();
+        }
         return;
     }
     if (!master)

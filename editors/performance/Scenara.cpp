@@ -114,10 +114,10 @@ void Scenara::OnPatchChange(Patch patch, MidiSource source)
     const bool own = !patch.isValid() || (m && m->isPerformanceBank(patch.bank()));
     if (!own)
         return;
+    // The instrument's own change is shown before it is read.
+    selectPatch(patch);
     if (source == MidiSourceInstrument)
         MidiReceive();
-    else
-        selectPatch(patch);
 }
 
 void Scenara::onBanksReceived()

@@ -47,7 +47,7 @@ public:
     static QString readProfileString(const QString& section, const QString& key, const QString& def = QString());
     static void writeProfileString(const QString& section, const QString& key, const QString& value);
 
-    // Shows a splash picture until the first main window is loaded (or
+    // Shows a splash picture until the first main window is shown (or
     // finishSplash() is called). A picture that cannot be read shows nothing.
     static void showSplash(const QString& picture);
     static void finishSplash(QWidget* window = nullptr);

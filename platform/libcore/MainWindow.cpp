@@ -493,6 +493,9 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (m_loaded || m_loadQueued)
         return;
+    // The splash gives way the moment the window is on screen, not once
+    // the event loop has come round to loading it.
+    Application::finishSplash();
     m_loadQueued = true;
     // From the event loop, so that the window is on screen and a dialog
     // that the loading opens has a window to belong to.
@@ -504,7 +507,6 @@ void MainWindow::loadWindow()
     if (m_loaded)
         return;
     m_loaded = true;
-    Application::finishSplash(this);
     onLoadWindow();
     if (InstanceServer* server = InstanceServer::current())
         server->setReceiver(this, [this](const QString& text) { onInstanceData(text); });

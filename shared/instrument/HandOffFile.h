@@ -16,5 +16,8 @@ namespace HandOffFile {
 QString prefix(Patch slot);
 // The slot a hand-off file's name tells of, or an invalid patch.
 Patch slotOf(const QString& path);
+// Whether a path is one of the librarian's hand-off files: a temporary
+// file, no file of the user's to open again later.
+bool isHandOff(const QString& path);
 
 } // namespace HandOffFile

@@ -18,7 +18,10 @@ QHash<QString, QHash<QString, int>>& keptWidths()
 
 ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
 {
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The box keeps its size policy (setting AdjustToContents would make
+    // its popup list at once, a dozen widgets each box has before it is
+    // ever opened): it measures itself as one that adjusts to its contents,
+    // and its layout learns of every change of its items.
     QAbstractItemModel* items = model();
     connect(items, &QAbstractItemModel::rowsInserted, this, &ChoiceBox::invalidate);
     connect(items, &QAbstractItemModel::rowsRemoved, this, &ChoiceBox::invalidate);
@@ -102,10 +105,11 @@ void ChoiceBox::changeEvent(QEvent* event)
 
 bool ChoiceBox::measuresItself() const
 {
-    return sizeAdjustPolicy() == QComboBox::AdjustToContents && minimumContentsLength() == 0;
+    return sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon && minimumContentsLength() == 0;
 }
 
 void ChoiceBox::invalidate()
 {
     m_contents = QSize();
+    updateGeometry();
 }

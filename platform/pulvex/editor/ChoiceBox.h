@@ -24,7 +24,7 @@ protected:
 private:
     // The room the items need, before the style adds its frame and arrow.
     QSize contentsSize() const;
-    // Other policies and a minimum contents length are Qt's to measure.
+    // A minimum contents length is Qt's to measure.
     bool measuresItself() const;
     void invalidate();
 

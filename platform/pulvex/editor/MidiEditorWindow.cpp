@@ -141,7 +141,8 @@ bool MidiEditorWindow::sendFile(const QString& path)
     }
     // A sound file is worth keeping in the recent list even when it could
     // not be sent yet: the user opens it again once connected.
-    storeMRU(path);
+    if (isRecentFile(path))
+        storeMRU(path);
     if (!m_device || !m_device->isConnected()) {
         warning(this, VarArgs::format(QStringLiteral("\"%s\" was not sent: the instrument is not connected."), QFileInfo(path).fileName()),
             QString());

@@ -130,6 +130,9 @@ protected:
     // block once, the footer, nothing else; MidiDevice::checkEditBufferTransfer).
     // why tells the user what is wrong.
     virtual bool acceptsFile(const BulkDump& dump, QString& why) const;
+    // Whether a file opened goes into the recent-files list (a temporary
+    // file handed over by another program does not).
+    virtual bool isRecentFile(const QString& path) const { return !path.isEmpty(); }
     void addPanel(AbstractPanel* panel) { m_panels.append(panel); }
 
     MidiDevice* m_device;

@@ -74,9 +74,8 @@ QString MidiPatchEdit::text() const
 {
     if (!m_patch.isValid())
         return QString();
-    const int i = m_banks.indexOf(m_patch.bank());
-    QString t = QStringLiteral("%1:%2").arg(i >= 0 ? m_banks.at(i).name : QStringLiteral("?")).arg(m_patch.program() + 1, 3, 10, QLatin1Char('0'));
-    if (m_names) {
+    QString t = QStringLiteral("%1:%2").arg(bankText(m_patch.bank())).arg(m_patch.program() + 1, 3, 10, QLatin1Char('0'));
+    if (m_names && m_banks.indexOf(m_patch.bank()) >= 0) {
         const QString n = programName(m_patch);
         if (!n.isEmpty())
             t += QLatin1Char(' ') + n;
@@ -84,17 +83,33 @@ QString MidiPatchEdit::text() const
     return t;
 }
 
+QString MidiPatchEdit::bankText(unsigned short bank) const
+{
+    const int i = m_banks.indexOf(bank);
+    return i >= 0 ? m_banks.at(i).name : QStringLiteral("%1/%2").arg(bank >> 8).arg(bank & 0xFF);
+}
+
 void MidiPatchEdit::refresh()
 {
-    const int i = m_patch.isValid() ? m_banks.indexOf(m_patch.bank()) : -1;
+    int i = m_patch.isValid() ? m_banks.indexOf(m_patch.bank()) : -1;
+    // A patch known to lie outside the set (a master's performance still
+    // pointing at a voice bank) is shown as it is, under a bank entry of
+    // its own that cannot be picked.
+    const bool foreign = m_patch.isValid() && i < 0;
+    while (m_bank->count() > m_banks.count())
+        m_bank->removeItem(m_bank->count() - 1);
+    if (foreign) {
+        m_bank->addItem(bankText(m_patch.bank()));
+        i = m_bank->count() - 1;
+    }
     m_bank->setCurrentIndex(i);
     if (i >= 0) {
-        m_program->setRange(1, qMax(1, m_banks.at(i).programs));
+        m_program->setRange(1, foreign ? 128 : qMax(1, m_banks.at(i).programs));
         m_program->setValue(m_patch.program() + 1);
     }
     // No patch shown: neither a bank nor a number.
     m_program->setBlank(i < 0);
-    m_name->setText(m_names ? programName(m_patch) : QString());
+    m_name->setText(m_names && !foreign ? programName(m_patch) : QString());
 }
 
 void MidiPatchEdit::setPatch(Patch patch)
@@ -142,8 +157,11 @@ void MidiPatchEdit::onUserPick()
     if (isRefreshing())
         return;
     const int i = m_bank->currentIndex();
-    if (i < 0 || i >= m_banks.count())
+    if (i < 0 || i >= m_banks.count()) {
+        // Only another bank of the set is a choice.
+        doRefresh();
         return;
+    }
     const int program = qBound(0, m_program->value() - 1, qMax(0, m_banks.at(i).programs - 1));
     const Patch p(m_banks.at(i).bank, program);
     if (p == m_patch)

@@ -54,6 +54,8 @@ private:
     void build();
     void onUserPick();
     QString programName(Patch p) const;
+    // A bank's name in the set, else "MSB/LSB".
+    QString bankText(unsigned short bank) const;
 
     MidiDevice* m_device = nullptr;
     QString m_bankSetName;

@@ -71,8 +71,11 @@ QVariant LibraryTreeModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return n->name();
     if (role == Qt::DecorationRole) {
-        QStyle* s = QApplication::style();
-        return s->standardIcon(n->childCount() > 0 || n->type() == Library::FolderNode ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+        const bool folder = n->childCount() > 0 || n->type() == Library::FolderNode;
+        QIcon& icon = folder ? m_folderIcon : m_fileIcon;
+        if (icon.isNull())
+            icon = QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+        return icon;
     }
     return QVariant();
 }

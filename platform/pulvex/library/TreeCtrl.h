@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <QPointer>
 #include <QTreeView>
 
@@ -26,6 +27,10 @@ public:
 
 private:
     Library* m_library;
+    // The style's folder and file icons, asked once: the style reads the
+    // pictures anew for every icon it gives, and a row asks at each paint.
+    mutable QIcon m_folderIcon;
+    mutable QIcon m_fileIcon;
 };
 
 // The tree of a library view. One node is always selected.

@@ -118,7 +118,8 @@ TEST_P(EditorStart, TakesThreeHandOversInARow)
     ASSERT_TRUE(running.waitForFinished(20000));
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(running.exitCode(), 0);
-    EXPECT_EQ(report(), expected + QStringList{QStringLiteral("exit 0 errors 0")});
+    // No splash picture was left over the window.
+    EXPECT_EQ(report(), expected + QStringList{QStringLiteral("exit 0 errors 0 splash 0")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorStart,

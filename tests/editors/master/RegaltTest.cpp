@@ -286,6 +286,45 @@ TEST_F(RegaltTest, ReceiveShowsTheMasterAndItsZones)
     }
 }
 
+TEST_F(RegaltTest, TheProgramSelectorsShowTheMastersReferenceWhateverItsBank)
+{
+    // The master's program is known whatever bank its three bytes name; a
+    // bank outside the selector's set (a master switched to performance
+    // mode still pointing at bank 0/0) shows as it is and is no choice.
+    struct Case {
+        int mode, msb, lsb, program;
+        const char* voice;
+        const char* performance;
+    } cases[] = {
+        {1, 0x3F, 0x40, 5, "63/64:006", "PERF1:006"},
+        {1, 0x00, 0x00, 5, "GM:006 Ap:GM 006", "0/0:006"},
+        {0, 0x3F, 0x08, 5, "USER1:006", "63/8:006"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.performance);
+        for (auto [address, value] : {std::pair{0x33000Du, c.mode}, {0x33000Eu, c.msb}, {0x33000Fu, c.lsb}, {0x330010u, c.program}})
+            setOnInstrument(address, 1, value);
+        run(Regalt::Receive);
+        wire();
+        MidiPatchEdit* voice = common()->getPatchEdit(QStringLiteral("Voice"));
+        MidiPatchEdit* performance = common()->getPatchEdit(QStringLiteral("Performance"));
+        for (MidiPatchEdit* e : {voice, performance}) {
+            EXPECT_GE(e->bankBox()->currentIndex(), 0) << e->title().toStdString();
+            EXPECT_FALSE(e->programBox()->isBlank()) << e->title().toStdString();
+            EXPECT_EQ(e->programBox()->value(), c.program + 1) << e->title().toStdString();
+        }
+        EXPECT_EQ(voice->text(), QString::fromLatin1(c.voice));
+        EXPECT_EQ(performance->text(), QString::fromLatin1(c.performance));
+    }
+    // Stepping the number of a bank outside the set sends nothing.
+    MidiPatchEdit* performance = common()->getPatchEdit(QStringLiteral("Performance"));
+    ASSERT_EQ(performance->bankBox()->currentText(), QStringLiteral("63/8"));
+    performance->setEnabled(true);
+    performance->programBox()->stepUp();
+    EXPECT_EQ(wire(), QList<QByteArray>{});
+    EXPECT_EQ(performance->programBox()->value(), 6);
+}
+
 TEST_F(RegaltTest, ReceiveRefusedSwitchesToMasterModeAndAsksOnlyWhenConfirmationIsOn)
 {
     struct Case {
@@ -365,8 +404,10 @@ TEST_F(RegaltTest, PatchChangesFollowOnlyMasters)
         bool reads;
         Patch selected;
     } cases[] = {
-        {"instrument, master", other, MidiSourceInstrument, true, shown},
-        {"instrument, invalid", Patch(), MidiSourceInstrument, true, shown},
+        // The instrument's own change is shown: the master it names, or
+        // none when it named no bank.
+        {"instrument, master", other, MidiSourceInstrument, true, other},
+        {"instrument, invalid", Patch(), MidiSourceInstrument, true, Patch()},
         {"instrument, voice", voice, MidiSourceInstrument, false, shown},
         {"instrument, performance", performance, MidiSourceInstrument, false, shown},
         {"other source, master", other, MidiSourceReplay, false, other},

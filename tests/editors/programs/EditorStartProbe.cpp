@@ -6,24 +6,25 @@
 // reached the instrument's edit buffer from a file (NAME: the patch's name,
 // or the file's path for the mix, which has none; SLOT: what the patch
 // selector shows), and after VELMORA_PROBE_LOADS
-// of them closes the window and ends with its exit code.
+// of them closes the window and ends with its exit code, and how often the
+// splash picture was still on screen with the window.
 #include "Cortaly.h"
 #include "EditorMain.h"
 #include "EditorWindow.h"
-#include "LoopbackBackend.h"
 #include "MidiPatchEdit.h"
 #include "MidiStringEdit.h"
-#include "MoEmulator.h"
 #include "MotifSysex.h"
 #include "Regalt.h"
 #include "Scenara.h"
+#include "SplashWatch.h"
+#include "StartProbe.h"
 #include "Sonavel.h"
 #include "Tambrel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
@@ -38,18 +39,11 @@ QString nameIn(const QList<QByteArray>& blocks)
     return QString();
 }
 
-void say(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    StartProbe::useOffscreen();
     const QString editor = qEnvironmentVariable("VELMORA_PROBE_EDITOR");
     const int loads = qEnvironmentVariableIntValue("VELMORA_PROBE_LOADS");
     EditorProgram program;
@@ -66,23 +60,23 @@ int main(int argc, char** argv)
     else
         return 64;
 
-    LoopbackBackend midi;
-    MoEmulator mo;
-    auto moIn = midi.createVirtualInput(QStringLiteral("MO Emulator In"));
-    auto moOut = midi.createVirtualOutput(QStringLiteral("MO Emulator Out"));
-    mo.attach(moIn.get(), moOut.get());
-    program.midi = &midi;
+    StartProbe::Instrument instrument;
+    MoEmulator& mo = instrument.mo;
+    program.midi = &instrument.midi;
 
     const auto createWindow = program.createWindow;
+    QPointer<SplashWatch> splash;
+    int splashSeen = 0;
     program.createWindow = [&](MidiDevice* device) {
         MidiEditorWindow* window = createWindow(device);
+        splash = new SplashWatch(window);
         auto* editorWindow = qobject_cast<EditorWindow*>(window);
         auto* watch = new QTimer(window);
         auto shown = std::make_shared<int>(0);
         auto deadline = std::make_shared<QDeadlineTimer>(60000);
-        QObject::connect(watch, &QTimer::timeout, window, [=, &mo] {
+        QObject::connect(watch, &QTimer::timeout, window, [=, &mo, &splash, &splashSeen] {
             if (deadline->hasExpired()) {
-                say(QStringLiteral("timeout"));
+                StartProbe::say(QStringLiteral("timeout"));
                 QCoreApplication::exit(2);
                 return;
             }
@@ -113,15 +107,17 @@ int main(int argc, char** argv)
             // The slot the selector shows, when the window has one.
             if (MidiPatchEdit* selector = editorWindow->patchEdit())
                 seen += QStringLiteral(" in ") + selector->text();
-            say(QStringLiteral("loaded ") + seen);
-            if (transfers >= loads)
+            StartProbe::say(QStringLiteral("loaded ") + seen);
+            if (transfers >= loads) {
+                splashSeen = splash ? splash->seen() : -1;
                 window->close();
+            }
         });
         if (editorWindow)
             watch->start(20);
         return window;
     };
     const int result = runEditor(argc, argv, program);
-    say(QStringLiteral("exit %1 errors %2").arg(result).arg(mo.errors.size()));
+    StartProbe::say(QStringLiteral("exit %1 errors %2 splash %3").arg(result).arg(mo.errors.size()).arg(splashSeen));
     return result;
 }

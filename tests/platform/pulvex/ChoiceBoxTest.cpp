@@ -2,6 +2,7 @@
 #include "ColorManager.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
@@ -113,4 +114,26 @@ TEST(ChoiceBoxTest, BoxesWithTheSameListMeasureEachTextOnce)
         EXPECT_EQ(second.textWidth(second.itemText(i)),
                   second.itemText(i).isEmpty() ? 0 : second.fontMetrics().boundingRect(second.itemText(i)).width())
             << i;
+}
+
+TEST(ChoiceBoxTest, ItsLayoutFollowsItsItemsAfterItIsShown)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* box = new ChoiceBox(&window);
+    layout->addWidget(box);
+    layout->addStretch(1);
+    box->addItem(QStringLiteral("short"));
+    window.resize(800, 100);
+    window.show();
+    QApplication::processEvents();
+    const int before = box->width();
+    EXPECT_EQ(before, box->sizeHint().width());
+    box->addItem(QStringLiteral("a far longer item than the first one"));
+    QApplication::processEvents();
+    EXPECT_GT(box->width(), before);
+    EXPECT_EQ(box->width(), box->sizeHint().width());
+    box->setItemText(1, QStringLiteral("x"));
+    QApplication::processEvents();
+    EXPECT_EQ(box->width(), before);
 }
