@@ -350,7 +350,14 @@ void EditorWindow::saveToFile()
 {
     if (!m_device || !m_device->isConnected())
         return;
+    // Category and name; a patch without a category ("--") or an editor
+    // without one proposes the name alone.
     QString name = patchName().trimmed();
+    if (name.startsWith(QLatin1String("--:")))
+        name.remove(0, 3);
+    else if (name.startsWith(u':'))
+        name.remove(0, 1);
+    name = name.trimmed();
     MakeValidFilename(name);
     const QString path = PromptFileSave(this, m_traits.fileFilter, m_traits.saveTitle, name, QString());
     if (path.isEmpty())

@@ -194,7 +194,9 @@ MdiView* MdiParent::openDocument(const QString& path)
     }
     Document* doc = view->document();
     if (!doc->loadFile(absolute)) {
-        doc->docError(this);
+        // The message names the file: the view has no title of its own yet.
+        const QString why = doc->errorText().isEmpty() ? QStringLiteral("Unknown error") : doc->errorText();
+        error(this, QStringLiteral("Cannot open \"%1\": %2").arg(QFileInfo(absolute).fileName(), why), QStringLiteral("Open"));
         delete view;
         return nullptr;
     }

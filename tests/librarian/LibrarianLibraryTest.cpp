@@ -371,7 +371,11 @@ TEST_F(LibrarianTest, OpeningDamagedLibrariesReportsAndOpensNothing)
         ModalScript script;
         script.then(ModalAnswer(path));
         run(Quorvel::CmdOpen);
-        EXPECT_EQ(script.count(ModalKind::Error), 1);
+        ASSERT_EQ(script.count(ModalKind::Error), 1);
+        // The message names the file, in a box of the command's.
+        EXPECT_TRUE(script.last(ModalKind::Error)->text.startsWith(QStringLiteral("Cannot open \"bad%1.all\": ").arg(i)))
+            << script.last(ModalKind::Error)->text.toStdString();
+        EXPECT_EQ(script.last(ModalKind::Error)->title, QStringLiteral("Open"));
         EXPECT_EQ(int(window->views().size()), before);
     }
 }

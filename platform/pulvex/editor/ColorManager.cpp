@@ -77,7 +77,21 @@ QString ColorManager::styleSheet() const
                           " Panel[selected=\"true\"] { border: 2px solid %3; }"
                           " QLabel#pageHead[selected=\"true\"] { background: %6; color: %7; border: 1px solid %3; }")
         .arg(m_colors[Panel].name(), m_colors[Text].name(), m_colors[Heading].name(), m_colors[Control].name(), m_colors[ControlText].name(),
-            m_colors[Selection].name(), m_colors[Text].name());
+            m_colors[Selection].name(), m_colors[Text].name())
+        + disabledControls();
+}
+
+QString ColorManager::disabledControls() const
+{
+    // A control the user cannot change must look so: its field fades into
+    // the panel and its text into the field.
+    const auto blend = [](const QColor& a, const QColor& b) {
+        return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+    };
+    const QColor field = blend(m_colors[Control], m_colors[Panel]);
+    const QColor text = blend(m_colors[ControlText], field);
+    return QStringLiteral(" QComboBox:disabled, QSpinBox:disabled, QLineEdit:disabled { background: %1; color: %2; }")
+        .arg(field.name(), text.name());
 }
 
 void ColorManager::apply(QWidget* widget) const

@@ -33,6 +33,8 @@ public:
     bool setup(QWidget* parent);
 
 private:
+    // The rule that shows disabled fields as disabled.
+    QString disabledControls() const;
     int m_scheme = 0;
     QColor m_colors[RoleCount];
 };

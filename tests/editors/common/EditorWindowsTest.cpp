@@ -6,14 +6,19 @@
 #include "ClippedText.h"
 #include "DeviceTable.h"
 #include "MidiButton.h"
+#include "MidiSetupDlg.h"
 #include "MidiPatchEdit.h"
 #include "MidiStringEdit.h"
 #include "Panel.h"
 #include "PanelDlg.h"
 #include "TabPanel.h"
+#include "TransmitPacing.h"
 #include "VoiceCopierDlg.h"
 
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
+#include <QSpinBox>
 #include <QLayout>
 
 namespace {
@@ -162,4 +167,52 @@ TEST_F(EditorWindows, TheVoiceCopierShowsTheLongestVoiceNameWhole)
     dlg.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(clippedTexts(&dlg), QStringList{}) << qPrintable(nameOf(widest));
+}
+
+namespace {
+// The colour most of a widget's picture has: its field.
+QRgb fieldColour(QWidget* w)
+{
+    const QImage image = w->grab().toImage();
+    QHash<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++count[image.pixel(x, y)];
+    QRgb most = 0;
+    int best = -1;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > best) {
+            best = it.value();
+            most = it.key();
+        }
+    return most;
+}
+} // namespace
+
+// In every editor, as in the librarian, MIDI Setup's delay field is enabled
+// only with the delay choice, and a disabled field looks disabled.
+TEST_F(EditorWindows, MidiSetupsDelayFieldIsDisabledUnlessChosenAndLooksIt)
+{
+    for (const EditorKind& kind : allEditors()) {
+        SCOPED_TRACE(kind.name);
+        EditorsTest::open(kind);
+        MidiSetupDlg dlg(&motif, window.get());
+        dlg.show();
+        QCoreApplication::processEvents();
+        QComboBox* link = nullptr;
+        for (QComboBox* box : dlg.findChildren<QComboBox*>())
+            if (box->count() == int(TransmitPacing::modeNames().size()) && box->itemText(0) == TransmitPacing::modeNames().first())
+                link = box;
+        QSpinBox* delay = dlg.findChild<QSpinBox*>();
+        ASSERT_NE(link, nullptr);
+        ASSERT_NE(delay, nullptr);
+        link->setCurrentIndex(TransmitPacing::Delay);
+        ASSERT_TRUE(delay->isEnabled());
+        const QRgb enabled = fieldColour(delay);
+        for (int mode = 0; mode < TransmitPacing::Delay; ++mode) {
+            link->setCurrentIndex(mode);
+            EXPECT_FALSE(delay->isEnabled()) << link->currentText().toStdString();
+            EXPECT_NE(fieldColour(delay), enabled) << link->currentText().toStdString() << ": looks enabled";
+        }
+    }
 }

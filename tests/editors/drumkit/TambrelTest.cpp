@@ -866,6 +866,25 @@ TEST_F(TambrelTest, SaveAndOpenAFile)
     EXPECT_EQ(mo.parameter(0x460000), 0x21);
 }
 
+TEST_F(TambrelTest, AKitWithoutACategoryProposesItsNameAlone)
+{
+    QString proposed;
+    ModalHook::Scope hook([&](const ModalQuestion& q) {
+        if (q.kind == ModalKind::FileSave)
+            proposed = q.start;
+        return ModalAnswer(QString());
+    });
+    // Main and sub category 0: the kit has none ("--").
+    mo.receive(hexBytes("F0 43 10 7F 00 46 70 0C 00 F7"));
+    mo.receive(hexBytes("F0 43 10 7F 00 46 70 0D 00 F7"));
+    window->MidiReceive();
+    wire();
+    ASSERT_EQ(window->selectionPanel()->getEdit(QStringLiteral("Cat"))->text(), QStringLiteral("--"));
+    trigger(Tambrel::SaveToFile);
+    wire();
+    EXPECT_EQ(proposed, QStringLiteral("Init Drum"));
+}
+
 TEST_F(TambrelTest, OpenRefusesFilesOfOtherEditBuffers)
 {
     QTemporaryDir dir;
