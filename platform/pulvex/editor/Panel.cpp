@@ -732,8 +732,21 @@ void Panel::setSelected(bool selected)
         m_head->setFrameStyle(QFrame::Panel | (selected ? QFrame::Sunken : QFrame::Raised));
 }
 
+void Panel::selectOnClickInside()
+{
+    if (!m_selectable)
+        return;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w != m_head)
+            w->installEventFilter(this);
+}
+
 bool Panel::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click in a field of an unselected page selects the page; the field
+    // still gets the click.
+    if (watched != m_head && m_selectable && !m_selected && m_headClick && event->type() == QEvent::MouseButtonPress)
+        m_headClick(this);
     if (watched == m_head && event->type() == QEvent::MouseButtonPress && m_selectable) {
         if (m_headClick) {
             m_headClick(this);

@@ -88,8 +88,12 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QLabel* head() const { return m_head; }
-    // A page is selected by clicking its head.
+    // A page is selected by clicking its head (which toggles it), or by
+    // clicking anywhere in it (which only selects it).
     void setHeadClickHandler(std::function<void(Panel*)> handler) { m_headClick = std::move(handler); }
+    // Makes clicks on every widget of a selectable page select it; called
+    // once the page is built.
+    void selectOnClickInside();
 
     // What buttons and effect-type combos open.
     PanelDlg* openButton(MidiButton* button);

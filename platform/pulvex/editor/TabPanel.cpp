@@ -65,6 +65,7 @@ void TabPanel::init(QWidget* parent, const QString& title, QPoint pos, int width
     page->loadSection(section, index, text);
     m_section = section;
     page->setHeadClickHandler([this](::Panel* p) { selectPage(indexOf(p)); });
+    page->selectOnClickInside();
     m_pages.append(page);
     // Pages share out the panel's width: no empty strip after the last.
     m_row->addWidget(page, 1, Qt::AlignTop);

@@ -23,6 +23,7 @@
 #include "VantorelLibrary.h"
 #include "VoiceCopierDlg.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +110,31 @@ protected:
 };
 
 // --- Receive, song and pattern mode ------------------------------------------------
+
+TEST_F(CortalyTest, AClickInAPartsFieldMakesItTheCurrentPart)
+{
+    window->MidiReceive();
+    wire();
+    for (int p : {5, 12, 0}) {
+        SCOPED_TRACE(p);
+        window->partsPanel()->showPage(p);
+        QWidget* field = partEdit(p, "Volume");
+        ASSERT_NE(field, nullptr);
+        // The widget under the mouse: the field's own spin box or line.
+        QWidget* target = field;
+        if (auto* inner = field->findChild<QAbstractSpinBox*>())
+            target = inner;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), target->mapToGlobal(QPointF(4, 4)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), target->mapToGlobal(QPointF(4, 4)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        EXPECT_EQ(window->currentPart(), p);
+        EXPECT_TRUE(page(p)->isSelected());
+        // A second click in the same part keeps it selected.
+        QApplication::sendEvent(target, &press);
+        EXPECT_TRUE(page(p)->isSelected());
+    }
+}
 
 TEST_F(CortalyTest, RefreshReadsTheMixAndTheSystemPanel)
 {

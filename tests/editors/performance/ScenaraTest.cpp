@@ -628,8 +628,10 @@ TEST_F(ScenaraTest, SaveAndOpenAPerformanceFile)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.at(0).kind, ModalKind::FileSave);
     EXPECT_EQ(asked.at(0).title, QStringLiteral("Save Performance"));
-    EXPECT_TRUE(asked.at(0).start.endsWith(MakeValidFilename(window->performanceName().trimmed()))) << asked.at(0).start.toStdString();
     EXPECT_TRUE(window->performanceName().endsWith(QLatin1String(":Init Perf")));
+    // The initial performance has no category ("--"): its name alone.
+    EXPECT_TRUE(window->performanceName().startsWith(QLatin1String("--:"))) << window->performanceName().toStdString();
+    EXPECT_EQ(asked.at(0).start, QStringLiteral("Init Perf"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), saved.join());

@@ -208,7 +208,7 @@ TEST_F(MdiFixture, BadFilesAreReportedAndOpenNothing)
     window.openFile(dir.filePath(QStringLiteral("missing.txt")));
     EXPECT_TRUE(window.views().isEmpty());
     EXPECT_EQ(script.count(ModalKind::Error), 3);
-    EXPECT_EQ(script.asked[0].text, QStringLiteral("Unknown format"));
+    EXPECT_EQ(script.asked[0].text, QStringLiteral("Cannot open \"foreign.txt\": Unknown format"));
     EXPECT_TRUE(script.asked[2].text.startsWith(QStringLiteral("File not found")));
 }
 
