@@ -329,7 +329,7 @@ void MidiEdit::refresh()
     const bool was = m_refreshing;
     m_refreshing = true;
     if (m_combo) {
-        m_combo->setCurrentIndex(rowOfItem(m_items.indexOf(m_value)));
+        showComboValue();
     } else if (m_spin) {
         if (m_value >= 0)
             m_spin->setValue(qBound(m_min, m_value, m_max));
@@ -338,6 +338,26 @@ void MidiEdit::refresh()
     if (m_keyboard)
         m_keyboard->setKey(m_value);
     m_refreshing = was;
+}
+
+void MidiEdit::showComboValue()
+{
+    auto* model = qobject_cast<QStandardItemModel*>(m_combo->model());
+    // The row of a value outside the list, from the last time.
+    if (model && m_combo->count() > m_rowItem.size())
+        model->removeRows(int(m_rowItem.size()), m_combo->count() - int(m_rowItem.size()));
+    // No value, no row: a heading is no value either.
+    const int item = m_value < 0 ? -1 : m_items.indexOf(m_value);
+    int row = item < 0 ? -1 : rowOfItem(item);
+    if (row < 0 && m_value >= 0 && model) {
+        // A value the instrument holds that the list has no item for is
+        // shown as its number, in a row that cannot be chosen.
+        auto* extra = new QStandardItem(QString::number(m_value));
+        extra->setFlags(Qt::NoItemFlags);
+        model->appendRow(extra);
+        row = m_combo->count() - 1;
+    }
+    m_combo->setCurrentIndex(row);
 }
 
 void MidiEdit::onComboActivated(int row)

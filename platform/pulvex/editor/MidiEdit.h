@@ -115,6 +115,8 @@ protected:
 
 private:
     void fillCombo();
+    // Selects the row of the value: none when it is unknown.
+    void showComboValue();
     void onComboActivated(int row);
     void onSpinChanged(int value);
 
