@@ -594,7 +594,12 @@ int MoEmulator::parameterSize(unsigned int address) const
     const unsigned mid = (address >> 8) & 0xFF;
     if ((hi == 0x40 || hi == 0x46) && mid >= 1 && mid <= 4 && (address & 0xFF) == 0)
         return 2;
-    if (address == 0x002100)
+    // The system's master effect: its type, then parameters 1 to 16 of two
+    // bytes each (MSB, LSB); the insertion effects' parameters alike.
+    const unsigned low = address & 0xFF;
+    if ((address & 0xFFFF00) == 0x002100 && low < 0x22 && low % 2 == 0)
+        return 2;
+    if ((hi == 0x40 || hi == 0x46) && (mid == 3 || mid == 4) && low >= 2 && low < 0x22 && low % 2 == 0)
         return 2;
     return 1;
 }
