@@ -61,7 +61,11 @@ export QT_QPA_PLATFORM=offscreen
 # live one cycle): the server's log then shows "XRun: client = ... was not
 # finished" and a reply lacks a block. E2E_JACK_ASYNC=1 runs it that way,
 # to see it happen.
-sync=--sync
+# A cycle waits for a late client up to the client time-out, and beyond
+# it goes on without the client, whose MIDI events of that cycle are gone
+# as in asynchronous mode: on a busy machine a client may be held up for
+# more than jackd's default half second, so the time-out is 5 s.
+sync="--sync -t 5000"
 [ "${E2E_JACK_ASYNC:-0}" = 1 ] && sync=""
 jackd --no-realtime $sync -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jack_pid=$!

@@ -449,3 +449,32 @@ TEST_F(LibrarianTest, LongTransmitsArePacedShowTheirProgressAndCancelBetweenPatc
         EmulatorRig::settle(1000);
     }
 }
+
+TEST_F(LibrarianTest, ATransmitThePortStopsTakingFailsAndSaysWhere)
+{
+    // The MIDI system takes the first voice whole and ten messages of the
+    // second, then nothing more: the second did not go out, and neither
+    // counts it as sent nor goes on.
+    start();
+    QList<QList<QByteArray>> patches;
+    for (int p = 0; p < 3; ++p) {
+        PatchDump* d = voice(QStringLiteral("Refused %1").arg(p));
+        bank(USER1)->setPatchDump(p, d);
+        patches << framed(code(Patch(USER1, p)), blocksOf(d));
+    }
+    chooseBanks({0}); // USER1
+    EmulatorRig::settle();
+    rig.emulator.clearTraffic();
+    rig.backend.refuseSendsAfter(int(patches.at(0).size()) + 10);
+    ModalScript script;
+    run(Quorvel::CmdTransmitAll);
+    EmulatorRig::settle();
+    rig.backend.refuseSendsAfter(-1);
+
+    ASSERT_EQ(script.count(ModalKind::Error), 1);
+    EXPECT_EQ(script.last(ModalKind::Error)->text,
+        QStringLiteral("USER1:002 could not be sent: The MIDI system takes no more data. 1 of 3 patches sent"));
+    EXPECT_EQ(script.last(ModalKind::Error)->title, QStringLiteral("Transmit All"));
+    EXPECT_EQ(rig.emulator.received, concat({patches.at(0), patches.at(1).mid(0, 10)}));
+    EXPECT_EQ(rig.emulator.slot(code(Patch(USER1, 0))), patches.at(0).mid(1, patches.at(0).size() - 2));
+}

@@ -379,7 +379,11 @@ private:
         d->init();
         if (!m_program.patchName.isEmpty())
             d->setName(m_program.patchName);
-        m_rig->emulator.setSlot(unsigned(m_motif->getEditBuffer(m_program.patchType)), blocksOf(d.get()));
+        const unsigned int editBuffer = unsigned(m_motif->getEditBuffer(m_program.patchType));
+        m_rig->emulator.setSlot(editBuffer, blocksOf(d.get()));
+        // The instrument plays in the mode of that edit buffer, as a user's
+        // does who edits such a patch: it answers for it at once.
+        m_rig->emulator.setMode(qMax(0, MoEmulator::modeOfEditBuffer(editBuffer)));
         // A command before (Autoconnect) may have chosen other ports of the
         // in-process cables.
         if (m_rig->ports.inputName() != EmulatorRig::FromInstrument || m_rig->ports.outputName() != EmulatorRig::ToInstrument)

@@ -165,7 +165,14 @@ TransferResult LibraryTransfer::transmitPatches(Library* library, const QList<Pa
             result.message = QStringLiteral("The instrument is not connected");
             break;
         }
+        // A patch the port did not take whole has not gone out.
+        const int failures = device->sendFailures();
         device->patchTransmit(todo.at(i).first, todo.at(i).second, false);
+        if (device->sendFailures() != failures) {
+            result.failed = true;
+            result.message = QStringLiteral("%1 could not be sent: %2").arg(slotText(device, todo.at(i).first), device->outPort()->errorString());
+            break;
+        }
         ++result.done;
     }
     // What was sent goes into the instrument's memory.

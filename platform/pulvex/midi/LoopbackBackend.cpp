@@ -7,6 +7,7 @@ class LoopbackInPort;
 struct LoopbackBackend::Hub {
     QStringList cables;
     int chunkSize = 0;
+    int sendsLeft = -1;
     QList<LoopbackInPort*> inputs;
 };
 
@@ -33,6 +34,12 @@ public:
     {
         if (bytes.isEmpty())
             return false;
+        if (m_hub->sendsLeft == 0) {
+            m_error = QStringLiteral("The MIDI system takes no more data");
+            return false;
+        }
+        if (m_hub->sendsLeft > 0)
+            --m_hub->sendsLeft;
         const int chunk = m_hub->chunkSize;
         const QList<LoopbackInPort*> inputs = m_hub->inputs;
         for (LoopbackInPort* in : inputs) {
@@ -70,6 +77,11 @@ QStringList LoopbackBackend::cables() const
 void LoopbackBackend::setChunkSize(int bytes)
 {
     m_hub->chunkSize = qMax(0, bytes);
+}
+
+void LoopbackBackend::refuseSendsAfter(int messages)
+{
+    m_hub->sendsLeft = qMax(-1, messages);
 }
 
 std::unique_ptr<MidiInPort> LoopbackBackend::openInput(const QString& name)

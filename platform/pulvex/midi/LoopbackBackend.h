@@ -20,6 +20,9 @@ public:
     QStringList cables() const;
     // Bytes per piece on delivery (0: whole messages).
     void setChunkSize(int bytes);
+    // The output ports take that many more messages, then refuse every
+    // one, as a MIDI system that stopped taking data (-1: never refuse).
+    void refuseSendsAfter(int messages);
 
     QString apiName() const override { return QStringLiteral("Loopback"); }
     bool isAvailable() const override { return true; }

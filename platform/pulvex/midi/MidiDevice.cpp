@@ -183,18 +183,9 @@ bool MidiDevice::sendSysex(const Sysex* message)
 {
     if (!message || message->isEmpty() || !m_outPort || !m_outPort->isOpen())
         return false;
-    waitForLink();
     // A silenced mix part gets 0 in place of its volume.
     const std::unique_ptr<Sysex> silenced = m_mixParts.toInstrument(*message);
-    if (silenced)
-        message = silenced.get();
-    expectEcho(message->bytes());
-    if (!m_outPort->sendSysex(*message)) {
-        m_sentLately.removeLast();
-        return false;
-    }
-    noteSent(message->size());
-    return true;
+    return sendBytes((silenced ? silenced.get() : message)->bytes());
 }
 
 bool MidiDevice::sendShort(const MidiMessage& message)
@@ -210,6 +201,7 @@ bool MidiDevice::sendBytes(const QByteArray& bytes)
     expectEcho(bytes);
     if (!m_outPort->sendBytes(bytes)) {
         m_sentLately.removeLast();
+        ++m_sendFailures;
         return false;
     }
     noteSent(bytes.size());

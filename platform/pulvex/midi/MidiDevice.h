@@ -256,6 +256,9 @@ public:
 
     // Traffic counters, for the status bar and tests.
     qint64 bytesSent() const { return m_bytesSent; }
+    // Messages the output port refused (its errorString() says why): a
+    // transfer that meets one has not gone out whole.
+    int sendFailures() const { return m_sendFailures; }
     qint64 bytesReceived() const { return m_bytesReceived; }
 
 protected:
@@ -311,6 +314,7 @@ private:
     int m_transmitSent = 0;
     TransmitMonitor* m_monitor = nullptr;
     qint64 m_bytesSent = 0;
+    int m_sendFailures = 0;
     qint64 m_bytesReceived = 0;
     int m_bankMsb = 0;
     int m_bankLsb = 0;

@@ -66,6 +66,13 @@ protected:
     }
     bool enabled(int id) const { return window->command(id) && window->command(id)->isEnabled(); }
 
+    // Puts the instrument in the mode that an edit buffer belongs to, as a
+    // user does before editing such a patch (the mix: song mode).
+    void playModeOf(unsigned int editBuffer)
+    {
+        mo.setMode(qMax(0, MoEmulator::modeOfEditBuffer(editBuffer)));
+    }
+
     // The answers to the next modal questions, in order.
     void answer(QList<ModalAnswer> answers) { m_answers = std::move(answers); }
     // The questions asked so far, each as "kind: text".
@@ -132,6 +139,7 @@ protected:
     {
         ASSERT_TRUE(this->motif.isConnected()) << this->motif.connectionError().toStdString();
         this->window.reset(this->GetParam().create(&this->motif));
+        this->playModeOf(editBuffer());
         this->window->setConfirmModeSwitch(false);
         this->window->show();
         this->rig.wire();
@@ -149,6 +157,7 @@ protected:
     {
         closeWindow();
         window.reset(kind.create(&motif));
+        playModeOf(window->traits().editBuffer);
         window->show();
         window->activateWindow();
         QApplication::setActiveWindow(window.get());

@@ -117,6 +117,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(motif.isConnected()) << motif.connectionError().toStdString();
+        // The instrument plays masters, as a user's does who edits one.
+        mo.setMode(4);
         window = std::make_unique<Regalt>(&motif);
         wire();
     }
@@ -348,7 +350,12 @@ TEST_F(RegaltTest, ReceiveRefusedSwitchesToMasterModeAndAsksOnlyWhenConfirmation
         window->selectPatch(Patch(static_cast<unsigned short>(0x7F7F), 9));
         Questions questions;
         questions.answer = [&](const ModalQuestion&) { return ModalAnswer(c.answer); };
-        mo.injectFault(MoEmulator::Fault::NoReply, 0, c.persistent);
+        // In voice mode the instrument does not answer for the master edit
+        // buffer; the second refusal is an instrument that does not answer
+        // even in master mode.
+        mo.setMode(0);
+        if (c.persistent)
+            mo.injectFault(MoEmulator::Fault::NoReply);
         const qint64 start = time.clock.nowUs();
         const QList<QByteArray> reply = framed(EditBuffer, mo.slot(EditBuffer));
         run(Regalt::Receive);
@@ -374,6 +381,7 @@ TEST_F(RegaltTest, ReceiveRefusedSwitchesToMasterModeAndAsksOnlyWhenConfirmation
                 b << motif.masterInit().at(i)->bytes();
             return b;
         }());
+        mo.setMode(4);
         run(Regalt::Receive);
         wire();
     }

@@ -89,6 +89,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(motif.isConnected()) << motif.connectionError().toStdString();
+        // The instrument plays a song, as a user's does who edits its mix.
+        mo.setMode(3);
         window = std::make_unique<Cortaly>(&motif);
         window->show();
         wire();
@@ -173,8 +175,8 @@ TEST_F(CortalyTest, ARefusedReceiveAsksForSongOrPatternModeOnce)
         setOnInstrument(0x0A0001, 1, 0);
         setOnInstrument(part(0) + 0x0D, 1, 55);
 
+        // In voice mode the instrument does not answer for the mix.
         // Cancelled: nothing more is sent, and the next refusal asks again.
-        mo.injectFault(MoEmulator::Fault::NoReply);
         answer({-1});
         trigger(Cortaly::Refresh);
         EXPECT_EQ(wire(), QList<QByteArray>{request(0x5F00)});
@@ -186,7 +188,6 @@ TEST_F(CortalyTest, ARefusedReceiveAsksForSongOrPatternModeOnce)
         EXPECT_EQ(window->mixMode(), -1);
         EXPECT_EQ(partEdit(0, "Volume")->value(), -1);
 
-        mo.injectFault(MoEmulator::Fault::NoReply);
         answer({c.choice});
         trigger(Cortaly::Refresh);
         EXPECT_EQ(wire(), concat({{request(0x5F00), parameterChange(0x0A0001, 1, c.mode)}, receiveTraffic()}));
@@ -198,14 +199,13 @@ TEST_F(CortalyTest, ARefusedReceiveAsksForSongOrPatternModeOnce)
         // Later refusals switch to the chosen mode, asking only whether to.
         asked.clear();
         setOnInstrument(0x0A0001, 1, 0);
-        mo.injectFault(MoEmulator::Fault::NoReply);
         answer({1});
         trigger(Cortaly::Refresh);
         EXPECT_EQ(questionTexts(), QStringList{QStringLiteral("yes/no: Do you want to switch to %1 mode?").arg(QLatin1String(c.modeName))});
         EXPECT_EQ(wire(), concat({{request(0x5F00), parameterChange(0x0A0001, 1, c.mode)}, receiveTraffic()}));
         window->setConfirmModeSwitch(false);
         asked.clear();
-        mo.injectFault(MoEmulator::Fault::NoReply);
+        setOnInstrument(0x0A0001, 1, 0);
         trigger(Cortaly::Refresh);
         EXPECT_TRUE(asked.isEmpty());
         EXPECT_EQ(wire(), concat({{request(0x5F00), parameterChange(0x0A0001, 1, c.mode)}, receiveTraffic()}));

@@ -82,6 +82,8 @@ protected:
     {
         qInitResources_Scenara();
         ASSERT_TRUE(motif.isConnected()) << motif.connectionError().toStdString();
+        // The instrument plays performances, as a user's does who edits one.
+        mo.setMode(1);
         window = std::make_unique<Scenara>(&motif);
         wire();
     }
@@ -253,7 +255,12 @@ TEST_F(ScenaraTest, ReceiveRefusedSwitchesToPerformanceModeOnce)
             asked << q.text;
             return ModalAnswer(c.answer ? 1 : 0);
         });
-        mo.injectFault(MoEmulator::Fault::NoReply, 0, c.refusals > 1);
+        // In voice mode the instrument does not answer for the performance
+        // edit buffer; the second refusal is an instrument that does not
+        // answer even in performance mode.
+        mo.setMode(0);
+        if (c.refusals > 1)
+            mo.injectFault(MoEmulator::Fault::NoReply);
         const qint64 start = time.clock.nowUs();
         const QList<QByteArray> reply = framed(0x4F00, performance());
         window->MidiReceive();

@@ -71,6 +71,10 @@ int main(int argc, char** argv)
         MidiEditorWindow* window = createWindow(device);
         splash = new SplashWatch(window);
         auto* editorWindow = qobject_cast<EditorWindow*>(window);
+        // The instrument plays in the mode of the editor's patches, as a
+        // user's does who edits one: the hand-overs need no mode question.
+        if (editorWindow)
+            mo.setMode(qMax(0, MoEmulator::modeOfEditBuffer(editorWindow->traits().editBuffer)));
         auto* watch = new QTimer(window);
         auto shown = std::make_shared<int>(0);
         auto deadline = std::make_shared<QDeadlineTimer>(60000);

@@ -144,8 +144,9 @@ TEST_F(SonavelTest, AReceiveTheInstrumentRefusesAsksToSwitchToVoiceMode)
     setOnInstrument(0x40000B, 1, 77);
     const QByteArray voiceMode = hexBytes("F0 43 10 7F 00 0A 00 01 00 F7");
 
-    // No: the receive ends, nothing more is sent, the panels keep their values.
-    mo.injectFault(MoEmulator::Fault::NoReply);
+    // In performance mode the instrument does not answer for the voice
+    // edit buffer. No: the receive ends, nothing more is sent, the panels
+    // keep their values.
     answer({0});
     trigger(EditorWindow::Receive);
     EXPECT_EQ(wire(), QList<QByteArray>{request(0x0F00)});
@@ -155,7 +156,6 @@ TEST_F(SonavelTest, AReceiveTheInstrumentRefusesAsksToSwitchToVoiceMode)
 
     // Yes: voice mode, then the edit buffer once more.
     asked.clear();
-    mo.injectFault(MoEmulator::Fault::NoReply);
     answer({1});
     trigger(EditorWindow::Receive);
     EXPECT_EQ(wire(), (QList<QByteArray>{request(0x0F00), voiceMode, request(0x0F00)}));

@@ -110,17 +110,20 @@ TEST_F(MotifTransfer, IdentityReplyBytes)
 
 TEST_F(MotifTransfer, EditBufferRequestOfEveryTypeGivesTheWholeReply)
 {
+    // The instrument in the mode each edit buffer belongs to.
     struct Case {
         int type;
         unsigned int code;
         const PatchDump* initial;
+        int mode;
     } cases[] = {
-        {Motif::NormalVoice, 0x0F00, &motif.voiceInit()}, {Motif::DrumKit, 0x2F00, &motif.drumInit()},
-        {Motif::Performance, 0x4F00, &motif.performanceInit()}, {Motif::Multi, 0x5F00, &motif.mixInit()},
-        {Motif::Master, 0x7F00, &motif.masterInit()},
+        {Motif::NormalVoice, 0x0F00, &motif.voiceInit(), 0}, {Motif::DrumKit, 0x2F00, &motif.drumInit(), 0},
+        {Motif::Performance, 0x4F00, &motif.performanceInit(), 1}, {Motif::Multi, 0x5F00, &motif.mixInit(), 3},
+        {Motif::Master, 0x7F00, &motif.masterInit(), 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
+        mo.setMode(c.mode);
         BulkDump dump;
         ASSERT_TRUE(motif.syncEditBufferRequest(c.type, dump, 3000));
         EXPECT_EQ(wire(), QList<QByteArray>{request(c.code)});
@@ -356,6 +359,7 @@ TEST_F(MotifTransfer, TheInstrumentTakesPacedSendsAndReportsUnpacedOnes)
 
 TEST_F(MotifTransfer, BulkTransmitAlteredIntoAGivenDump)
 {
+    mo.setMode(4);
     BulkDump dump;
     ASSERT_TRUE(motif.syncEditBufferRequest(Motif::Master, dump, 2000));
     wire();
@@ -379,6 +383,7 @@ TEST_F(MotifTransfer, BulkTransmitAlteredIntoAGivenDump)
 
 TEST_F(MotifTransfer, BulkTransmitAlteredRequestsThenSendsTheWholeBufferBack)
 {
+    mo.setMode(1);
     // One block: the name of the performance.
     MotifSysex name = MotifSysex::fromBytes(bytesOf(motif.performanceInit()).at(0));
     name.setDataAt(0, 'X');
@@ -584,6 +589,8 @@ TEST_F(MotifTransfer, AFramedReplyLackingABlockFailsTheRequest)
         {"performance", 0x4005, &motif.performanceInit()}, {"multi", 0x5F00, &motif.mixInit()}, {"master", 0x7003, &motif.masterInit()},
     };
     for (const Case& c : cases) {
+        // The instrument in the mode of the mix, for its edit buffer.
+        mo.setMode(c.code == 0x5F00 ? 3 : 0);
         const int blocks = c.initial->count();
         for (int lost : {0, blocks / 2, blocks - 1}) {
             SCOPED_TRACE(QStringLiteral("%1, block %2 lost").arg(QString::fromLatin1(c.name)).arg(lost).toStdString());
@@ -677,6 +684,7 @@ TEST_F(MotifTransfer, GarbageFromTheWireNeverCrashesAndNeverEndsARequest)
         rig.emulatorOut->sendBytes(junk);
     }
     EmulatorRig::settle();
+    mo.setMode(4);
     mo.injectFault(MoEmulator::Fault::Interleave);
     BulkDump dump;
     ASSERT_TRUE(motif.syncEditBufferRequest(Motif::Master, dump, 2000));
@@ -686,8 +694,9 @@ TEST_F(MotifTransfer, GarbageFromTheWireNeverCrashesAndNeverEndsARequest)
 TEST_F(MotifTransfer, RepliesComeWholeWhenTheDriverDeliversPieces)
 {
     rig.backend.setChunkSize(5);
+    mo.setMode(1);
     BulkDump dump;
     ASSERT_TRUE(motif.syncEditBufferRequest(Motif::Performance, dump, 2000));
     EXPECT_EQ(bytesOf(dump, 1, 10), bytesOf(motif.performanceInit()));
-    EXPECT_EQ(motif.syncGetMode(500), 0);
+    EXPECT_EQ(motif.syncGetMode(500), 1);
 }

@@ -5,6 +5,7 @@
 
 #include <QSaveFile>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +76,8 @@ MoEmulator::MoEmulator(Model model) : m_model(model)
             m_blockSizes[t].insert(m.address(), m.dataSize());
         }
     }
+    m_initialVoice = voice;
+    m_initialDrum = drum;
     m_memory.insert(0x0F00, voice);
     m_memory.insert(0x2F00, drum);
     m_memory.insert(0x4F00, performance);
@@ -321,25 +324,129 @@ void MoEmulator::handleShort(const QByteArray& m)
         m_song = d1;
 }
 
+// --- Modes and program selection ----------------------------------------
+//
+// The instrument plays in one mode at a time, and each edit buffer belongs
+// to a mode: the voice and the drum kit to voice mode, the performance to
+// performance mode, the mix to song and pattern mode, the master to master
+// mode. Outside its mode a request for an edit buffer goes unanswered (the
+// editors then switch the mode and ask again). A program change selects
+// only what the current mode plays: in voice mode a voice or a drum kit,
+// in performance mode a performance; the patch selected becomes the edit
+// buffer. In song and pattern mode a program change sets a part's voice,
+// which this emulator does not model, and in master mode masters are
+// selected by the master number (0x0A0000), not by program change; neither
+// changes an edit buffer. Changing the mode leaves every edit buffer as it
+// was.
+
+int MoEmulator::modeOfEditBuffer(unsigned int code)
+{
+    switch (code) {
+    case 0x0F00:
+    case 0x2F00: return 0;
+    case 0x4F00: return 1;
+    case 0x5F00: return 3;
+    case 0x7F00: return 4;
+    default: return -1;
+    }
+}
+
+bool MoEmulator::answersInCurrentMode(unsigned int code) const
+{
+    const int needed = modeOfEditBuffer(code);
+    if (needed < 0)
+        return true;
+    const int current = mode();
+    return current == needed || (needed == 3 && current == 2);
+}
+
+namespace {
+// The preset banks: bank value, first bank code, programs, name.
+struct PresetBank {
+    int bank;
+    unsigned int code;
+    int programs;
+    const char* name;
+    bool drum;
+};
+constexpr PresetBank presetBanks[] = {
+    {0x3F00, 0x0000, 128, "PRE1", false}, {0x3F01, 0x0100, 128, "PRE2", false}, {0x3F02, 0x0200, 128, "PRE3", false},
+    {0x3F03, 0x0300, 128, "PRE4", false}, {0x0000, 0x0600, 128, "GM", false},   {0x3F20, 0x2000, 64, "DR:PRE", true},
+    {0x7F00, 0x2100, 1, "DR:GM", true},
+};
+const PresetBank* presetBankOfCode(unsigned int code)
+{
+    for (const PresetBank& b : presetBanks)
+        if (code >= b.code && code < b.code + unsigned(b.programs))
+            return &b;
+    return nullptr;
+}
+} // namespace
+
+bool MoEmulator::isPresetCode(unsigned int code)
+{
+    return presetBankOfCode(code) != nullptr;
+}
+
+QList<QByteArray> MoEmulator::presetPatch(unsigned int code) const
+{
+    const PresetBank* bank = presetBankOfCode(code);
+    if (!bank)
+        return {};
+    QList<QByteArray> blocks = bank->drum ? m_initialDrum : m_initialVoice;
+    const QByteArray name = (QString::fromLatin1(bank->name) + u' ' + QString::number(code - bank->code + 1).rightJustified(3, QLatin1Char('0')))
+                                .toLatin1()
+                                .leftJustified(10, ' ', true);
+    // The name block comes first.
+    MotifSysex first = MotifSysex::fromBytes(blocks.first());
+    for (int k = 0; k < 10 && k < first.dataSize(); ++k)
+        first.setDataAt(k, name.at(k));
+    first.updateChecksum();
+    blocks.first() = first.bytes();
+    return blocks;
+}
+
+int MoEmulator::selectedCode(int bank, int program, unsigned int& editBuffer) const
+{
+    const int current = mode();
+    if (current == 0) {
+        if (const PresetBank* b = std::find_if(std::begin(presetBanks), std::end(presetBanks), [bank](const PresetBank& p) { return p.bank == bank; });
+            b != std::end(presetBanks)) {
+            editBuffer = b->drum ? 0x2F00 : 0x0F00;
+            return program < b->programs ? int(b->code) + program : -1;
+        }
+        if (bank == 0x3F08 || bank == 0x3F09) {
+            editBuffer = 0x0F00;
+            return (bank == 0x3F08 ? 0x0800 : 0x0900) + program;
+        }
+        if (bank == 0x3F28) {
+            editBuffer = 0x2F00;
+            return program < 32 ? 0x2800 + program : -1;
+        }
+    } else if (current == 1 && (bank == 0x3F40 || bank == 0x3F41)) {
+        editBuffer = 0x4F00;
+        return (bank == 0x3F40 ? 0x4000 : 0x4100) + program;
+    }
+    return -1;
+}
+
 void MoEmulator::selectProgram()
 {
-    // A user patch selected in its mode becomes the edit buffer.
     if (m_bankMsb < 0 || m_program < 0)
         return;
-    const int bank = (m_bankMsb << 8) | m_bankLsb;
-    int code = -1, edit = -1;
-    if (bank == 0x3F08 || bank == 0x3F09) {
-        code = (bank == 0x3F08 ? 0x0800 : 0x0900) + m_program;
-        edit = 0x0F00;
-    } else if (bank == 0x3F28 && m_program < 32) {
-        code = 0x2800 + m_program;
-        edit = 0x2F00;
-    } else if (bank == 0x3F40 || bank == 0x3F41) {
-        code = (bank == 0x3F40 ? 0x4000 : 0x4100) + m_program;
-        edit = 0x4F00;
-    }
-    if (code >= 0)
-        m_memory.insert(unsigned(edit), m_memory.value(unsigned(code)));
+    unsigned int edit = 0;
+    const int code = selectedCode((m_bankMsb << 8) | m_bankLsb, m_program, edit);
+    if (code < 0)
+        return;
+    m_memory.insert(edit, isPresetCode(unsigned(code)) ? presetPatch(unsigned(code)) : m_memory.value(unsigned(code)));
+}
+
+void MoEmulator::selectMaster(int number)
+{
+    // Master mode plays the master of this number; in the other modes the
+    // number waits for master mode.
+    if (mode() == 4)
+        m_memory.insert(0x7F00, m_memory.value(0x7000 + unsigned(number & 0x7F)));
 }
 
 void MoEmulator::handleSysex(const QByteArray& m)
@@ -513,10 +620,8 @@ void MoEmulator::writeParameter(unsigned int address, const QByteArray& data)
         }
         for (qsizetype i = 0; i < data.size(); ++i)
             m_system.insert(address + unsigned(i), data.at(i) & 0x7F);
-        if (address == 0x0A0000 && !data.isEmpty()) {
-            // A master selected: its memory becomes the master edit buffer.
-            m_memory.insert(0x7F00, m_memory.value(0x7000 + unsigned(data.at(0) & 0x7F)));
-        }
+        if (address == 0x0A0000 && !data.isEmpty())
+            selectMaster(data.at(0));
         return;
     }
     QList<QByteArray>& blocks = m_memory[edit];
@@ -616,8 +721,9 @@ void MoEmulator::handleBulkRequest(const QByteArray& m)
         return;
     }
     const unsigned int code = address & 0xFFFF;
-    if (!m_memory.contains(code)) {
-        // Preset memory and unknown codes: this instrument stays silent.
+    if (!m_memory.contains(code) || !answersInCurrentMode(code)) {
+        // Preset memory, unknown codes and the edit buffers of another
+        // mode: this instrument stays silent.
         return;
     }
     QList<QByteArray> messages;

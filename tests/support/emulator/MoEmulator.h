@@ -22,6 +22,12 @@ class VirtualClock;
 // at the time the scheduler runs it: at once, after a delay, or paced at the
 // rate of a MIDI cable.
 //
+// It keeps to the instrument's modes: it answers a request for an edit
+// buffer only in the mode that edit buffer belongs to (see
+// answersInCurrentMode), and a program change selects a patch only in the
+// mode of its bank (see selectProgram). Its preset banks hold a stand-in
+// patch each (see presetPatch).
+//
 // At the cable rate it also receives as the instrument does: bytes cross
 // its MIDI IN at 31,250 baud, and what arrives faster waits in a small
 // input buffer. A message that does not fit is lost, and reported: a sender
@@ -106,6 +112,26 @@ public:
     // Bytes of the parameter at an address as a parameter request answers it.
     int parameterSize(unsigned int address) const;
     int mode() const { return parameter(0x0A0001); }
+    // Puts the instrument in a mode (0 voice, 1 performance, 2 pattern,
+    // 3 song, 4 master) as its front panel's mode buttons do: the sender
+    // sees no traffic of it. It powers up in voice mode.
+    void setMode(int mode) { m_system.insert(0x0A0001, mode & 0x7F); }
+    // The mode whose edit buffer a bank code names, -1 for user memory and
+    // other codes. The mix (0x5F00) belongs to song and pattern mode: this
+    // gives song mode (3) for it, and pattern mode (2) answers it as well.
+    static int modeOfEditBuffer(unsigned int code);
+    // Whether a request of that bank code is answered in the current mode:
+    // user memory always, an edit buffer only in its own mode.
+    bool answersInCurrentMode(unsigned int code) const;
+
+    // The stand-in of a preset's memory: the initial voice (PRE1 to PRE4,
+    // GM) or drum kit (DR:PRE, DR:GM) named "<bank> <number>" ("PRE1 001",
+    // "DR:PRE 064"), every other value as initialised, so every value lies
+    // in the instrument's ranges. Empty for a code that is no preset.
+    // Presets are selected by program change only; a bulk request of a
+    // preset slot goes unanswered, as the instrument's does.
+    QList<QByteArray> presetPatch(unsigned int code) const;
+    static bool isPresetCode(unsigned int code);
     // A parameter of more than one data byte (an effect type), which a
     // parameter request then answers whole; others answer one byte.
     void setParameterSize(unsigned int address, int size) { m_parameterSizes[address] = size; }
@@ -161,6 +187,12 @@ private:
     void writeParameter(unsigned int address, const QByteArray& data);
     void commitTransfer();
     void selectProgram();
+    void selectMaster(int number);
+    // The bank code of a program of a bank value, for the banks the current
+    // mode selects from, and the edit buffer it goes to; -1 when the
+    // current mode takes no patch of that bank, or the bank has no such
+    // program.
+    int selectedCode(int bank, int program, unsigned int& editBuffer) const;
     void reply(QList<QByteArray> messages, bool isBulk);
     Fault takeFault(int& arg);
     void error(const QString& text);
@@ -189,6 +221,9 @@ private:
     int m_faultAfter = 0;
 
     QMap<unsigned int, QList<QByteArray>> m_memory;
+    // The initial voice and drum kit, which the presets' stand-ins are made of.
+    QList<QByteArray> m_initialVoice;
+    QList<QByteArray> m_initialDrum;
     QMap<unsigned int, QList<QByteArray>> m_stored;
     // Block address -> data size, per slot type, from the initial patches.
     QMap<unsigned int, int> m_blockSizes[5];
