@@ -102,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QMap<unsigned int, QList<QByteArray>> before = r.userMemory();
     const int stores = r.rig->emulator.storeCount();
+    // The instrument plays in the editor's mode, so that it answers the
+    // receive that follows the file.
+    r.rig->emulator.setMode(qMax(0, MoEmulator::modeOfEditBuffer(editor.editBuffer)));
     editor.window->openFile(path);
     EmulatorRig::settle();
     if (r.rig->emulator.storeCount() != stores || r.userMemory() != before)
