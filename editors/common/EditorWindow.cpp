@@ -51,6 +51,15 @@ void EditorWindow::buildWindow()
     if (m_device)
         m_device->loadXml(m_traits.layout);
     layoutPanels();
+    // The patch picked in the selector is loaded into the instrument's edit
+    // buffer, in place of what the window shows (and of any edits not
+    // stored): the window reads what the instrument now holds. The
+    // fall-back patch of a refused receive is no pick of the user's.
+    if (MidiPatchEdit* edit = patchEdit())
+        connect(edit, &MidiPatchEdit::patchChanged, this, [this] {
+            if (!m_receiving)
+                MidiReceive();
+        });
     enableCommands(initiallyDisabled(), false);
     for (const EffectBlock& e : std::as_const(m_effects))
         enableCommands({e.copyCommand + PasteOffset}, false);

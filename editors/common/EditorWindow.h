@@ -118,6 +118,7 @@ public:
     void onMessage(int id, const QVariant& a, const QVariant& b) override;
     MidiPatchEdit* patchEdit() override;
     int editBufferType() const override { return m_traits.patchType; }
+    int editBufferCode() const override { return int(m_traits.editBuffer); }
     QString patchKind() const override { return m_traits.patchKind; }
 
     // How a receive of the edit buffer ended.

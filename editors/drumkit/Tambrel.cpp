@@ -248,7 +248,7 @@ void Tambrel::OnSysex(Sysex* message, MidiSource source)
     if (!message)
         return;
     const int i = currentIndex();
-    if (i >= 0)
+    if (i >= 0 && isForEditBuffer(message, source))
         applyWaveMemory(message->getParameterData(MidiParam(unsigned(DRUM_KEY_PART(i, 0)) + 1, 1, false, false)));
     EditorWindow::OnSysex(message, source);
 }

@@ -134,7 +134,8 @@ void Regalt::enableZones(Sysex* message)
 
 void Regalt::OnSysex(Sysex* message, MidiSource source)
 {
-    enableZones(message);
+    if (isForEditBuffer(message, source))
+        enableZones(message);
     EditorWindow::OnSysex(message, source);
 }
 

@@ -296,7 +296,7 @@ void Cortaly::onMessage(int id, const QVariant& a, const QVariant& b)
 
 void Cortaly::OnSysex(Sysex* message, MidiSource source)
 {
-    if (message && source == MidiSourceInstrument && message->hasData() && !m_filePath.isEmpty()) {
+    if (message && source == MidiSourceInstrument && message->hasData() && !m_filePath.isEmpty() && isForEditBuffer(message, source)) {
         const unsigned int high = message->address() >> 16;
         if (high >= 0x36 && high <= 0x39)
             setWindowModified(true);

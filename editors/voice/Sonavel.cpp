@@ -136,6 +136,8 @@ void Sonavel::OnSysex(Sysex* message, MidiSource source)
 {
     if (!message)
         return;
+    if (!isForEditBuffer(message, source))
+        return EditorWindow::OnSysex(message, source);
     for (int e = 0; e < 4; ++e) {
         const int v = message->getParameterData(MidiParam(unsigned(VOICE_ELM_PART(e, 0)) + 1, 1, false, false));
         if (v == -1)

@@ -56,7 +56,7 @@ bool MidiCtrl::isKnown() const
     for (const Binding& b : m_bindings)
         if (b.value < 0)
             return false;
-    return true;
+    return canShow(m_value);
 }
 
 int MidiCtrl::fieldOf(int paramValue) const

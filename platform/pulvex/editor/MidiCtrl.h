@@ -65,8 +65,9 @@ public:
     // Bound to at least one parameter, every one with an address.
     bool isBound() const;
     bool isLocal() const { return m_bindings.isEmpty() && !m_unvouched; }
-    // Every bound parameter's value is known (a local control always is).
-    // A control that does not know its value shows none and sends nothing.
+    // Every bound parameter's value is known (a local control always is),
+    // and the control can show it. A control that does not know its value
+    // shows none and sends nothing.
     bool isKnown() const;
     // Bit field of the first parameter this control shows (-1: the whole value).
     void setBitField(int bit, int bits) { m_bit = bit; m_bits = bits; }
@@ -114,6 +115,9 @@ signals:
 protected:
     // Shows the current values.
     virtual void refresh() {}
+    // Whether a value of the control's own lies where the control can show
+    // it; one it cannot (beyond a field's range) is no value it knows.
+    virtual bool canShow(int value) const { (void)value; return true; }
     // Called after a binding took a value from a message or from a control
     // that shares its parameter.
     virtual void bindingUpdated(int i);

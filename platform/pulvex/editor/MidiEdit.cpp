@@ -331,13 +331,21 @@ void MidiEdit::refresh()
     if (m_combo) {
         showComboValue();
     } else if (m_spin) {
-        if (m_value >= 0)
-            m_spin->setValue(qBound(m_min, m_value, m_max));
-        m_spin->setBlank(m_value < 0);
+        // A value beyond the field's range is none it could show: no
+        // number at all rather than the range's end.
+        const bool shown = m_value >= 0 && canShow(m_value);
+        if (shown)
+            m_spin->setValue(m_value);
+        m_spin->setBlank(!shown);
     }
     if (m_keyboard)
         m_keyboard->setKey(m_value);
     m_refreshing = was;
+}
+
+bool MidiEdit::canShow(int value) const
+{
+    return !m_spin || (value >= m_min && value <= m_max);
 }
 
 void MidiEdit::showComboValue()

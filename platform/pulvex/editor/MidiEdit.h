@@ -111,6 +111,7 @@ public:
 
 protected:
     void refresh() override;
+    bool canShow(int value) const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

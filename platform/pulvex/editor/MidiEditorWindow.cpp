@@ -48,9 +48,11 @@ void MidiEditorWindow::OnSysex(Sysex* message, MidiSource source)
     if (!message)
         return;
     m_lastSysex = message->bytes();
-    // A block of the window's own receive is the edit buffer's; a bulk
-    // dump that comes unasked may be meant for any memory slot.
-    if (message->isBulkDump() && message->hasData() && source == MidiSourceReplay)
+    if (!isForEditBuffer(message, source))
+        return;
+    // The blocks of the window's own receive, and of a dump the instrument
+    // sent for the edit buffer, are the edit buffer's.
+    if (message->isBulkDump() && message->hasData())
         keepBlock(message);
     else if (message->kind() == Sysex::ParameterChange && message->hasData())
         keepBytes(message->address(), message->dataBytes());
@@ -60,6 +62,34 @@ void MidiEditorWindow::OnSysex(Sysex* message, MidiSource source)
     for (AbstractPanel* panel : std::as_const(m_panels))
         if (!qobject_cast<Panel*>(panel) && !qobject_cast<TabPanel*>(panel))
             panel->OnSysex(message);
+}
+
+bool MidiEditorWindow::isForEditBuffer(const Sysex* message, MidiSource source)
+{
+    if (!message)
+        return false;
+    // The window's own replies come without their framing.
+    if (source == MidiSourceReplay)
+        return true;
+    const int code = editBufferCode();
+    if (!message->isBulkDump()) {
+        // A parameter change names the edit buffer's own addresses; a dump
+        // whose footer was lost ends here too.
+        m_inForeignDump = false;
+        return true;
+    }
+    if (code < 0)
+        return true;
+    const bool ours = (message->address() & 0xFFFF) == (unsigned(code) & 0xFFFF);
+    if (message->isHeader()) {
+        m_inForeignDump = !ours;
+        return ours;
+    }
+    if (message->isFooter()) {
+        m_inForeignDump = false;
+        return ours;
+    }
+    return !m_inForeignDump;
 }
 
 void MidiEditorWindow::OnParameterValue(const MidiParam& param, int value)

@@ -123,6 +123,15 @@ public:
     // its name in messages ("voice").
     virtual int editBufferType() const { return -1; }
     virtual QString patchKind() const { return QStringLiteral("patch"); }
+    // The bank code of that edit buffer in bulk headers and footers, -1
+    // for none (every dump is then taken as the edit buffer's).
+    virtual int editBufferCode() const { return -1; }
+    // Whether a message speaks of the window's edit buffer: its own replies,
+    // parameter changes, and the blocks of a dump the instrument framed for
+    // the edit buffer. The blocks of a dump for a memory slot (another
+    // program's request, a transmit) are not. Follows the framing, so it is
+    // asked of every message in turn; asking twice for one is harmless.
+    bool isForEditBuffer(const Sysex* message, MidiSource source);
 
 protected:
     // Whether an editor file's messages may go to the instrument: exactly
@@ -149,6 +158,8 @@ private:
     void keepBytes(unsigned int address, const QByteArray& bytes);
 
     BulkDump m_image;
+    // Inside a dump the instrument framed for another slot.
+    bool m_inForeignDump = false;
     int m_currentPanel = 0;
     QByteArray m_lastSysex;
     QLabel* m_connection = nullptr;

@@ -792,7 +792,13 @@ PanelDlg* Panel::openEffectDialog(MidiEdit* typeCombo, const QString& flag)
         return nullptr;
     const bool insertion = flag == QLatin1String("insfx") || typeCombo->isInsertionOpener();
     PanelDlg* dlg = PanelDlg::openEffect(window(), m_client, PanelLayout::effectKey(type), typeCombo->param().address(), insertion, m_index, d);
-    if (dlg)
-        m_lastDialog = dlg;
+    if (!dlg)
+        return nullptr;
+    // The dialog is named as the type list names the effect: the master
+    // effect's list has names of its own.
+    const int item = typeCombo->items().indexOf(type);
+    if (item >= 0 && !typeCombo->items().at(item).text.isEmpty())
+        dlg->setWindowTitle(typeCombo->items().at(item).text);
+    m_lastDialog = dlg;
     return dlg;
 }

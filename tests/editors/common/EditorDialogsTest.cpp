@@ -102,7 +102,13 @@ protected:
         for (MidiCtrl* c : panel->controls()) {
             if (!c->isBound())
                 continue;
-            EXPECT_TRUE(c->isKnown()) << c->title().toStdString();
+            // A number the field cannot show (the marks go beyond many
+            // ranges) is no value it knows: none is shown, not the range's end.
+            auto* field = qobject_cast<MidiEdit*>(c);
+            const bool fits = !field || !field->spinBox() || (c->value() >= field->minimum() && c->value() <= field->maximum());
+            EXPECT_EQ(c->isKnown(), fits) << c->title().toStdString() << " " << c->value();
+            if (!fits)
+                EXPECT_EQ(field->spinBox()->text(), QString()) << c->title().toStdString() << " " << c->value();
             for (int i = 0; i < c->bindingCount(); ++i)
                 EXPECT_EQ(c->binding(i).value, held(c->binding(i).param))
                     << c->title().toStdString() << " at " << QString::number(c->binding(i).param.address(), 16).toStdString();
@@ -240,4 +246,62 @@ INSTANTIATE_TEST_SUITE_P(Editors, EditorDialogs,
         Editor{{"Scenara"}, EditorWindow::Receive, Scenara::SystemSettings, 8},
         Editor{{"Regalt"}, EditorWindow::Receive, Regalt::SystemSettings, 0},
         Editor{{"Cortaly"}, Cortaly::Refresh, Cortaly::SystemSettings, 8}),
+    EditorName());
+
+namespace {
+
+// The voice and drum kit editors' system settings hold the instrument's
+// master effect, whose Edit... button opens the dialog of its type.
+class MasterEffectDialog : public EditorWindowTest<Editor>
+{
+};
+
+} // namespace
+
+TEST_P(MasterEffectDialog, ShowsTheInstrumentsMasterEffectUnderTheTypesName)
+{
+    // Control Delay's equalizer, parameters 6 to 9 (two bytes each), as
+    // the instrument's own panel set them.
+    const QList<int> values{0x11, 0x22, 0x33, 0x44};
+    for (int i = 0; i < values.size(); ++i) {
+        setOnInstrument(0x00210C + unsigned(2 * i), 1, 0);
+        setOnInstrument(0x00210D + unsigned(2 * i), 1, values.at(i));
+    }
+    QString typeText, title;
+    QList<int> shown;
+    QStringList texts;
+    PanelDlg::setModalHook([&](PanelDlg* dlg) {
+        MidiEdit* type = dlg->panel()->getEdit(QStringLiteral("Master Effect"));
+        if (!type)
+            return 0;
+        typeText = type->text();
+        MidiButton* edit = nullptr;
+        for (MidiCtrl* c : dlg->panel()->controls())
+            if (auto* b = qobject_cast<MidiButton*>(c); b && b->text() == QStringLiteral("Edit..."))
+                edit = b;
+        if (!edit || !edit->open())
+            return 0;
+        PanelDlg* effect = dlg->panel()->lastDialog();
+        if (!effect)
+            return 0;
+        title = effect->windowTitle();
+        for (const char* name : {"Low Freq", "Low Gain", "High Freq", "High Gain"})
+            if (MidiEdit* e = effect->panel()->getEdit(QString::fromLatin1(name))) {
+                shown << e->value();
+                texts << (e->spinBox() ? e->spinBox()->text() : e->text());
+            }
+        effect->close();
+        return 0;
+    });
+    window->onCommand(GetParam().systemCommand);
+    EXPECT_EQ(typeText, QStringLiteral("Control Delay"));
+    EXPECT_EQ(title, typeText) << "the dialog is titled as the type it edits";
+    EXPECT_EQ(shown, values) << texts.join(u' ').toStdString();
+    for (const QByteArray& m : wire())
+        EXPECT_NE(MotifSysex::fromBytes(m).kind(), Sysex::ParameterChange) << hexText(m).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, MasterEffectDialog,
+    ::testing::Values(Editor{{"Sonavel"}, EditorWindow::Receive, Sonavel::SystemSettings, 0},
+        Editor{{"Tambrel"}, EditorWindow::Receive, Tambrel::SystemSettings, 0}),
     EditorName());

@@ -13,6 +13,7 @@
 #include "MotifMessages.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 namespace {
 
@@ -127,20 +128,26 @@ TEST_P(EditorThru, WhatTheWindowSentAndHearsAgainIsNoChangeFromTheInstrument)
     EXPECT_EQ(shownName(), slotName());
 
     // A patch picked in the selector goes out as its program change, and
-    // nothing more: its echo is no patch change of the instrument's.
+    // the window reads the patch the instrument loaded, once: its echo is
+    // no patch change of the instrument's and reads nothing more.
     MidiPatchEdit* selector = window->patchEdit();
     selector->bankBox()->setCurrentIndex(0);
     emit selector->bankBox()->activated(0);
     selector->programBox()->stepUp();
-    EXPECT_FALSE(wire().isEmpty());
-    EXPECT_EQ(thru.count(asked), 1) << "the echo of the selection re-read the edit buffer";
+    const QList<QByteArray> sent = wire();
+    // A program change, or the master editor's master number.
+    const auto picks = std::count_if(sent.begin(), sent.end(), [](const QByteArray& m) {
+        return (m.size() == 2 && (quint8(m.at(0)) & 0xF0) == 0xC0) || (m.size() > 2 && (quint8(m.at(2)) & 0xF0) == 0x10 && addressOf(m) == 0x0A0000);
+    });
+    EXPECT_GE(picks, 1);
+    EXPECT_EQ(thru.count(asked), 1 + picks) << "each pick reads once; the echo of the selection reads nothing";
     EXPECT_TRUE(motif.hearsOwnOutput());
 
     // Initialize sends the initial patch (bulk header and footer as the
     // instrument's reply has them) and reads it back whole.
     window->onCommand(window->traits().fileCommands.initialize);
     wire();
-    EXPECT_EQ(thru.count(asked), 2);
+    EXPECT_EQ(thru.count(asked), 2 + picks);
     EXPECT_EQ(shownName(), slotName());
 }
 

@@ -657,3 +657,39 @@ TEST_F(SonavelTest, TheWindowLaysOutItsPanelsAndButtonsWithoutOverlap)
     ASSERT_NE(label, nullptr);
     EXPECT_NE(label->buddy(), nullptr);
 }
+
+TEST_F(SonavelTest, AValueOutsideAFieldsRangeIsShownAsNoneAndSendsNothing)
+{
+    // The common LFO's speed goes to 63; the instrument holds 100 there.
+    setOnInstrument(0x400602, 1, 100);
+    setOnInstrument(0x400604, 1, 20); // a value in range beside it
+    trigger(EditorWindow::Receive);
+    wire();
+    MidiButton* button = nullptr;
+    for (MidiCtrl* c : window->commonPanel()->controls())
+        if (auto* b = qobject_cast<MidiButton*>(c); b && b->section() == QStringLiteral("Voice:LFO"))
+            button = b;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->open());
+    PanelDlg* dlg = window->commonPanel()->lastDialog();
+    ASSERT_NE(dlg, nullptr);
+    MidiEdit* speed = dlg->panel()->getEdit(QStringLiteral("LFO Speed"));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(speed->spinBox(), nullptr);
+    EXPECT_EQ(speed->spinBox()->text(), QString()) << "not its maximum";
+    speed->spinBox()->stepUp();
+    speed->spinBox()->stepDown();
+    EXPECT_FALSE(speed->changeValue(10));
+    for (const QByteArray& m : wire())
+        EXPECT_NE(MotifSysex::fromBytes(m).kind(), Sysex::ParameterChange) << hexText(m).toStdString();
+    EXPECT_EQ(mo.parameter(0x400602), 100);
+
+    // Once the instrument holds a value the field can show, it is shown and
+    // steps from it.
+    rig.emulatorOut->sendBytes(parameterChange(0x400602, 1, 40));
+    wire();
+    EXPECT_EQ(speed->spinBox()->text(), QStringLiteral("40"));
+    speed->spinBox()->stepUp();
+    EXPECT_EQ(wire(), QList<QByteArray>{parameterChange(0x400602, 1, 41)});
+    dlg->close();
+}
