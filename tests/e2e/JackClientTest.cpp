@@ -114,7 +114,7 @@ TEST(JackEndToEnd, IdentifiesReceivesStoresAndReadsBack)
 {
     Motif motif;
     JackLink link(motif, CablePorts);
-    link.connect();
+    ASSERT_NO_FATAL_FAILURE(link.connect());
     EXPECT_EQ(motif.model(), QStringLiteral("MO6"));
 
     BulkDump edit;
@@ -169,7 +169,7 @@ TEST_P(JackDrumKits, ReceivesAllThirtyTwoUserDrumKits)
     JackLink link(motif, QString::fromLatin1(GetParam()));
     if (usb)
         motif.setPacing(TransmitPacing::usb());
-    link.connect();
+    ASSERT_NO_FATAL_FAILURE(link.connect());
     start();
     run(Quorvel::CmdNewVantorel);
     ASSERT_NE(view(), nullptr);
@@ -214,7 +214,7 @@ TEST(JackEndToEnd, ABankSentFasterThanTheJackCyclesCarryItArrivesWhole)
     // port holds each cycle to what its buffer takes.
     Motif motif;
     JackLink link(motif, UsbPorts);
-    link.connect();
+    ASSERT_NO_FATAL_FAILURE(link.connect());
     const auto frame = [](unsigned int address) {
         MotifSysex m;
         m.prepareBulkDump(address, QString());
@@ -240,7 +240,7 @@ TEST_F(JackLibrarian, TransmitsAUserVoiceBankAtUsbSpeed)
     // of a bank go out as fast as JACK takes them.
     JackLink link(motif, UsbPorts);
     motif.setPacing(TransmitPacing::usb());
-    link.connect();
+    ASSERT_NO_FATAL_FAILURE(link.connect());
     start();
     run(Quorvel::CmdNewVantorel);
     ASSERT_NE(view(), nullptr);
