@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -145,6 +146,17 @@ QIcon bundled(const QString& name)
     return QIcon(new SizedIconEngine(found, [context, name](QIcon& icon, const QSize& size) {
         icon.addFile(bundledFile(size.width(), context, name), size);
     }));
+}
+
+QIcon fromFile(const QString& file)
+{
+    // Only the size is read now, from the file's header. A file of several
+    // pictures, or none, is left to QIcon.
+    QImageReader reader(file);
+    const QSize size = reader.size();
+    if (!size.isValid() || reader.imageCount() > 1)
+        return QIcon(file);
+    return QIcon(new SizedIconEngine({size}, [file](QIcon& icon, const QSize&) { icon.addFile(file); }));
 }
 
 QIcon forPicture(const QString& picture)
