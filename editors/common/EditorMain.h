@@ -10,9 +10,9 @@ class MidiEditorWindow;
 // What differs between the editor programs' start-up.
 struct EditorProgram {
     QString product;                 // "Sonavel"
-    QString imagePrefix;             // "Sonavel": "Sonavel:splash_mo.png" resolves in imageFolder
+    QString imagePrefix;             // "Sonavel": "Sonavel:Sonavel.png" resolves in imageFolder
     QString imageFolder;             // ":/Sonavel/images"
-    QString splash;                  // "Sonavel:splash_mo.png"
+    QString splash;                  // "Sonavel:splash_mo.pixels"
     std::function<int()> initResources;   // the program's own resource tree
     std::function<MidiEditorWindow*(MidiDevice*)> createWindow;
     // The MIDI system the ports are opened on (not owned); null: the
@@ -20,7 +20,7 @@ struct EditorProgram {
     MidiBackend* midi = nullptr;
 
     // An editor whose pictures live in ":/<product>/images" under the
-    // prefix "<product>", with the splash "<product>:splash_mo.png".
+    // prefix "<product>", with the splash "<product>:splash_mo.pixels".
     static EditorProgram named(const QString& product, std::function<int()> initResources,
         std::function<MidiEditorWindow*(MidiDevice*)> createWindow)
     {
@@ -28,7 +28,7 @@ struct EditorProgram {
         p.product = product;
         p.imagePrefix = product;
         p.imageFolder = QStringLiteral(":/") + product + QStringLiteral("/images");
-        p.splash = product + QStringLiteral(":splash_mo.png");
+        p.splash = product + QStringLiteral(":splash_mo.pixels");
         p.initResources = std::move(initResources);
         p.createWindow = std::move(createWindow);
         return p;

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "InstanceServer.h"
 #include "Messages.h"
+#include "PreparedPicture.h"
 #include "Profile.h"
 
 #include <QDir>
@@ -143,7 +144,7 @@ void Application::writeProfileString(const QString& section, const QString& key,
 
 void Application::showSplash(const QString& picture)
 {
-    const QPixmap pixmap(picture);
+    const QPixmap pixmap = PreparedPicture::load(picture);
     if (pixmap.isNull())
         return;
     delete splashScreen();

@@ -1,7 +1,9 @@
 #include "Icons.h"
+#include "SizedIconEngine.h"
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -81,12 +83,25 @@ const QHash<QString, QString>& contexts()
 
 constexpr int Sizes[] = {16, 22, 24, 32};
 
+QString bundledFile(int size, const QString& context, const QString& name)
+{
+    return QStringLiteral(":/icons/Tango/%1x%1/%2/%3.png").arg(size).arg(context, name);
+}
+
+QList<QSize> allSizes()
+{
+    QList<QSize> out;
+    for (int size : Sizes)
+        out.append(QSize(size, size));
+    return out;
+}
+
 // The icon drawn smaller in the upper left, the badge over its lower
-// right, at each size.
+// right, at each size (each drawn when first shown).
 QIcon withBadge(const QIcon& base, const QPixmap& badge)
 {
-    QIcon out;
-    for (int size : Sizes) {
+    return QIcon(new SizedIconEngine(allSizes(), [base, badge](QIcon& icon, const QSize& at) {
+        const int size = at.width();
         const int side = (size * 3 + 3) / 4;
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
@@ -95,9 +110,8 @@ QIcon withBadge(const QIcon& base, const QPixmap& badge)
         painter.drawPixmap(0, 0, base.pixmap(side, side));
         painter.drawPixmap(QRect(size - side, size - side, side, side), badge);
         painter.end();
-        out.addPixmap(pixmap);
-    }
-    return out;
+        icon.addPixmap(pixmap);
+    }));
 }
 
 } // namespace
@@ -122,13 +136,27 @@ QIcon bundled(const QString& name)
     const QString context = contexts().value(name);
     if (context.isEmpty())
         return QIcon();
-    QIcon icon;
-    for (int size : Sizes) {
-        const QString file = QStringLiteral(":/icons/Tango/%1x%1/%2/%3.png").arg(size).arg(context, name);
-        if (QFile::exists(file))
-            icon.addFile(file, QSize(size, size));
-    }
-    return icon;
+    // Each size is read from its file when first shown.
+    QList<QSize> found;
+    for (const QSize& size : allSizes())
+        if (QFile::exists(bundledFile(size.width(), context, name)))
+            found.append(size);
+    if (found.isEmpty())
+        return QIcon();
+    return QIcon(new SizedIconEngine(found, [context, name](QIcon& icon, const QSize& size) {
+        icon.addFile(bundledFile(size.width(), context, name), size);
+    }));
+}
+
+QIcon fromFile(const QString& file)
+{
+    // Only the size is read now, from the file's header. A file of several
+    // pictures, or none, is left to QIcon.
+    QImageReader reader(file);
+    const QSize size = reader.size();
+    if (!size.isValid() || reader.imageCount() > 1)
+        return QIcon(file);
+    return QIcon(new SizedIconEngine({size}, [file](QIcon& icon, const QSize&) { icon.addFile(file); }));
 }
 
 QIcon forPicture(const QString& picture)

@@ -42,13 +42,6 @@ Motif::Motif()
 
     loadIni(QStringLiteral(":/motif/data/data_MO.ini"));
     loadXml(QStringLiteral(":/motif/data/effects_ES.xml"));
-
-    const QString model = QStringLiteral("MO");
-    m_voiceInit.buildInit(model);
-    m_drumInit.buildInit(model);
-    m_performanceInit.buildInit(model);
-    m_mixInit.buildInit(model);
-    m_masterInit.buildInit(model);
 }
 
 Motif::~Motif() = default;
@@ -332,11 +325,11 @@ const PatchDump* Motif::initialPatchOfCode(unsigned int bankCode) const
     switch (bankCode >> 8) {
     case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: // preset and GM voices
     case 0x08: case 0x09: // user voices
-    case 0x0F: return &m_voiceInit;
-    case 0x20: case 0x21: case 0x28: case 0x2F: return &m_drumInit;
-    case 0x40: case 0x41: case 0x4F: return &m_performanceInit;
-    case 0x5F: return &m_mixInit;
-    case 0x70: case 0x7F: return &m_masterInit;
+    case 0x0F: return &built(m_voiceInit);
+    case 0x20: case 0x21: case 0x28: case 0x2F: return &built(m_drumInit);
+    case 0x40: case 0x41: case 0x4F: return &built(m_performanceInit);
+    case 0x5F: return &built(m_mixInit);
+    case 0x70: case 0x7F: return &built(m_masterInit);
     default: return nullptr;
     }
 }
@@ -378,27 +371,27 @@ void Motif::storeAllPatches()
 
 void Motif::initVoice(unsigned int bankCode)
 {
-    bulkTransmit(bankCode, &m_voiceInit);
+    bulkTransmit(bankCode, &built(m_voiceInit));
 }
 
 void Motif::initDrumVoice(unsigned int bankCode)
 {
-    bulkTransmit(bankCode, &m_drumInit);
+    bulkTransmit(bankCode, &built(m_drumInit));
 }
 
 void Motif::initPerformance()
 {
-    bulkTransmit(0x4F00, &m_performanceInit);
+    bulkTransmit(0x4F00, &built(m_performanceInit));
 }
 
 void Motif::initMix()
 {
-    bulkTransmit(0x5F00, &m_mixInit);
+    bulkTransmit(0x5F00, &built(m_mixInit));
 }
 
 void Motif::initMaster()
 {
-    bulkTransmit(0x7F00, &m_masterInit);
+    bulkTransmit(0x7F00, &built(m_masterInit));
 }
 
 // --- Dumps as received ----------------------------------------------------------

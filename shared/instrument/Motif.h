@@ -126,12 +126,13 @@ public:
     void setMixPart(int) {}
     void readUserWaveforms(const QString&) {}
 
-    // The initial patches built at construction.
-    const VoiceDump& voiceInit() const { return m_voiceInit; }
-    const DrumDump& drumInit() const { return m_drumInit; }
-    const PerformanceDump& performanceInit() const { return m_performanceInit; }
-    const MixDump& mixInit() const { return m_mixInit; }
-    const MasterDump& masterInit() const { return m_masterInit; }
+    // The initial patches, each built when first asked for (a program
+    // needs one or two of them, and only once it handles a patch).
+    const VoiceDump& voiceInit() const { return built(m_voiceInit); }
+    const DrumDump& drumInit() const { return built(m_drumInit); }
+    const PerformanceDump& performanceInit() const { return built(m_performanceInit); }
+    const MixDump& mixInit() const { return built(m_mixInit); }
+    const MasterDump& masterInit() const { return built(m_masterInit); }
 
     // How long the instrument is given after a mode change and after the
     // store command.
@@ -143,11 +144,20 @@ public:
 private:
     int m_mode = -1;
     Map<unsigned short, unsigned int> m_bankMap;
-    VoiceDump m_voiceInit;
-    DrumDump m_drumInit;
-    PerformanceDump m_performanceInit;
-    MixDump m_mixInit;
-    MasterDump m_masterInit;
+    // The initial patch, built for the model the data table describes.
+    // Every use of the members below goes through here.
+    template <class Dump>
+    static Dump& built(Dump& initial)
+    {
+        if (initial.isEmpty())
+            initial.buildInit(QStringLiteral("MO"));
+        return initial;
+    }
+    mutable VoiceDump m_voiceInit;
+    mutable DrumDump m_drumInit;
+    mutable PerformanceDump m_performanceInit;
+    mutable MixDump m_mixInit;
+    mutable MasterDump m_masterInit;
 };
 
 // Registers the shared library's resource tree (it also registers itself

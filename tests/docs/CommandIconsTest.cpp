@@ -6,7 +6,9 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QFile>
+#include <QPainter>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -17,6 +19,42 @@ namespace {
 QImage at24(const QIcon& icon)
 {
     return icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A command's icon as it was made before its sizes were read on first
+// show: every size of the bundled set read at once, and the program's own
+// picture drawn into the corner of each.
+QIcon readAtEverySize(const QString& picture)
+{
+    const QString name = Icons::themeName(picture);
+    QIcon icon;
+    for (int size : {16, 22, 24, 32}) {
+        QDirIterator files(QStringLiteral(":/icons/Tango/%1x%1").arg(size), {name + QStringLiteral(".png")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (files.hasNext())
+            icon.addFile(files.next(), QSize(size, size));
+    }
+    const bool badge = picture.startsWith(QStringLiteral("quorvel:")) || picture == QStringLiteral(":/Cortaly/images/gm.png");
+    if (!badge)
+        return icon;
+    QIcon withBadge;
+    for (int size : {16, 22, 24, 32}) {
+        const int side = (size * 3 + 3) / 4;
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(0, 0, icon.pixmap(side, side));
+        painter.drawPixmap(QRect(size - side, size - side, side, side), QPixmap(picture));
+        painter.end();
+        withBadge.addPixmap(pixmap);
+    }
+    return withBadge;
+}
+
+QImage at(const QIcon& icon, int size, QIcon::Mode mode = QIcon::Normal)
+{
+    return icon.pixmap(size, size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 class CommandIcons : public ::testing::TestWithParam<ProgramWindow>
@@ -84,6 +122,38 @@ TEST_P(CommandIcons, EveryCommandPictureIsARealIcon)
             }
         }
     }
+}
+
+// The windows read each icon's sizes when first shown: what their tool
+// bars and menus show is what the icons read at every size showed.
+TEST_P(CommandIcons, ShowThePixelsOfTheIconsReadAtEverySize)
+{
+    QList<QIcon> before;
+    for (const QString& picture : Icons::knownPictures())
+        before << readAtEverySize(picture);
+    window->show();
+    QCoreApplication::processEvents();
+    // The tool bars' sizes first, as the window paints them, then the
+    // menus' and others.
+    QList<int> sizes;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        sizes << bar->iconSize().width();
+    sizes << 16 << 18 << 22 << 24 << 32 << 48;
+    int compared = 0;
+    for (int size : sizes) {
+        for (int id : window->commandIds()) {
+            QAction* a = window->command(id);
+            if (a->icon().isNull())
+                continue;
+            const QImage shown = at(a->icon(), size);
+            const auto same = std::find_if(before.cbegin(), before.cend(), [&](const QIcon& b) { return at(b, size) == shown; });
+            ASSERT_NE(same, before.cend()) << qPrintable(a->text()) << " at " << size;
+            for (QIcon::Mode mode : {QIcon::Disabled, QIcon::Active, QIcon::Selected})
+                EXPECT_EQ(at(a->icon(), size, mode), at(*same, size, mode)) << qPrintable(a->text()) << " at " << size << " " << mode;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 8 * 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(SixPrograms, CommandIcons, ::testing::ValuesIn(programWindows), programName);

@@ -113,19 +113,19 @@ bool DataTableFile::parseRow(const char* begin, const char* end)
                 return false;
             fields[parts++] = p + 1;
         }
-    DeviceTable::Row row;
     const bool hex = m_current->isHex();
+    int numbers[2] = {0, 0};
     for (int i = 0; i + 1 < parts; ++i) {
-        const int v = plainNumber(fields[i], fields[i + 1] - 1, hex);
-        if (v < 0)
+        numbers[i] = plainNumber(fields[i], fields[i + 1] - 1, hex);
+        if (numbers[i] < 0)
             return false;
-        row.fields.append(v);
     }
-    const qint64 value = row.fields.isEmpty() ? m_current->count()
-                         : row.fields.size() == 1 ? row.fields.at(0)
-                                                  : qint64(row.fields.at(0)) * 128 + row.fields.at(1);
+    const qint64 value = parts == 1 ? m_current->count() : parts == 2 ? numbers[0] : qint64(numbers[0]) * 128 + numbers[1];
     if (value > std::numeric_limits<int>::max())
         return false;
+    DeviceTable::Row row;
+    if (parts > 1)
+        row.fields = QList<int>(numbers, numbers + parts - 1);
     row.value = int(value);
     const char* text = fields[parts - 1];
     const char* bar = end;
@@ -144,7 +144,7 @@ bool DataTableFile::parseRow(const char* begin, const char* end)
             m_lastGroup = group;
         row.group = m_lastGroup;
     }
-    m_current->addRow(row);
+    m_current->addRow(std::move(row));
     return true;
 }
 
@@ -228,7 +228,7 @@ void DataTableFile::parseLine(const QString& text)
     const qsizetype bar = full.lastIndexOf(u'|');
     row.text = bar < 0 ? full : full.mid(bar + 1);
     row.group = bar < 0 ? QString() : full.left(bar);
-    m_current->addRow(row);
+    m_current->addRow(std::move(row));
 }
 
 DeviceTable* DataTableFile::section(const QString& name) const

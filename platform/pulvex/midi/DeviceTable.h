@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // One section of an instrument data table: its declared keys and its rows
 // in file order, each with a value, a text, and the group path the text
 // names before its last "|".
@@ -48,6 +50,7 @@ public:
 
     void setText(int i, const QString& text);
     void addRow(const Row& row) { m_rows.append(row); }
+    void addRow(Row&& row) { m_rows.append(std::move(row)); }
     void addRow(int value, const QString& text, const QString& group = QString());
 
 private:
@@ -59,3 +62,6 @@ private:
     bool m_hex = false;
     QList<Row> m_rows;
 };
+
+// Rows move in memory as they are (their texts and fields are references).
+Q_DECLARE_TYPEINFO(DeviceTable::Row, Q_RELOCATABLE_TYPE);

@@ -49,22 +49,26 @@ bool MidiDevice::loadIni(const QString& path)
 // entity there. Every "&" that starts no entity becomes "&amp;".
 static QByteArray escapeBareAmpersands(const QByteArray& text)
 {
+    qsizetype at = text.indexOf('&');
+    if (at < 0)
+        return text;
     QByteArray out;
     out.reserve(text.size() + 64);
-    for (int i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
-        if (c != '&') {
-            out.append(c);
-            continue;
-        }
-        int j = i + 1;
+    qsizetype copied = 0;
+    for (; at >= 0; at = text.indexOf('&', at + 1)) {
+        qsizetype j = at + 1;
         if (j < text.size() && text.at(j) == '#')
             ++j;
         while (j < text.size() && (QChar::isLetterOrNumber(uchar(text.at(j)))))
             ++j;
-        const bool entity = j < text.size() && text.at(j) == ';' && j > i + 1;
-        out.append(entity ? "&" : "&amp;");
+        const bool entity = j < text.size() && text.at(j) == ';' && j > at + 1;
+        if (entity)
+            continue;
+        out.append(text.constData() + copied, at - copied + 1);
+        out.append("amp;");
+        copied = at + 1;
     }
+    out.append(text.constData() + copied, text.size() - copied);
     return out;
 }
 
@@ -79,6 +83,16 @@ bool MidiDevice::loadXml(const QString& path)
     // One document for the device: each file's root element becomes a child
     // of a common root, so the templates and a layout keep their own roots
     // and sections of both are found by name.
+    if (m_xml.documentElement().isNull() && doc.childNodes().count() == 1) {
+        // The first file's document (a root and nothing else) becomes the
+        // device's: its root moves under the common one, rather than being
+        // copied node by node.
+        QDomElement root = doc.documentElement();
+        doc.removeChild(root);
+        doc.appendChild(doc.createElement(QStringLiteral("Device"))).appendChild(root);
+        m_xml = doc;
+        return true;
+    }
     if (m_xml.documentElement().isNull())
         m_xml.appendChild(m_xml.createElement(QStringLiteral("Device")));
     m_xml.documentElement().appendChild(m_xml.importNode(doc.documentElement(), true));

@@ -6,6 +6,8 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -47,6 +49,46 @@ struct ErrorSink {
         sink->text += QString::fromStdString(message);
     }
 };
+
+// A client RtMidi could not start says so only on std::cerr (with no error
+// callback, which cannot be set before the constructor connects); asking it
+// anything afterwards makes it try to connect once more, and a JACK client
+// that cannot reach its server costs milliseconds every time. What the
+// constructor writes there is its reason; it still reaches the console.
+class ConstructionReport
+{
+public:
+    ConstructionReport() : m_console(std::cerr.rdbuf(m_text.rdbuf())) {}
+    ~ConstructionReport()
+    {
+        std::cerr.rdbuf(m_console);
+        std::cerr << m_text.str();
+    }
+    QString reason() const { return QString::fromStdString(m_text.str()).trimmed(); }
+
+private:
+    std::ostringstream m_text;
+    std::streambuf* m_console;
+};
+
+// A probe client of the system and its reason for not starting, if any.
+template<class Client>
+std::unique_ptr<Client> probeClient(RtMidi::Api api, const QString& name, ErrorSink& sink)
+{
+    std::unique_ptr<Client> client;
+    QString reason;
+    {
+        ConstructionReport report;
+        client = std::make_unique<Client>(api, name.toStdString());
+        reason = report.reason();
+    }
+    client->setErrorCallback(&ErrorSink::callback, &sink);
+    if (reason.isEmpty())
+        client->getPortCount();
+    else
+        ErrorSink::callback(RtMidiError::WARNING, reason.toStdString(), &sink);
+    return client;
+}
 
 QStringList portNames(RtMidi& midi, unsigned int count)
 {
@@ -222,12 +264,9 @@ bool RtMidiBackend::tryApi(Api api)
     }
     ErrorSink sink;
     try {
-        auto in = std::make_unique<RtMidiIn>(rt, (m_clientName + QStringLiteral(" probe")).toStdString());
-        in->setErrorCallback(&ErrorSink::callback, &sink);
-        in->getPortCount();
-        auto out = std::make_unique<RtMidiOut>(rt, (m_clientName + QStringLiteral(" probe")).toStdString());
-        out->setErrorCallback(&ErrorSink::callback, &sink);
-        out->getPortCount();
+        const QString probe = m_clientName + QStringLiteral(" probe");
+        auto in = probeClient<RtMidiIn>(rt, probe, sink);
+        auto out = probeClient<RtMidiOut>(rt, probe, sink);
         if (sink.failed) {
             m_error = QStringLiteral("%1: %2").arg(name, sink.text);
             return false;

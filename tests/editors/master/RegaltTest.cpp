@@ -19,6 +19,7 @@
 #include "MotifSysex.h"
 #include "PanelDlg.h"
 #include "PanelLayout.h"
+#include "PreparedPicture.h"
 #include "Process.h"
 #include "Regalt.h"
 #include "TestSupport.h"
@@ -935,7 +936,7 @@ TEST_F(RegaltTest, HelpCommandsAndTheProgramsPictures)
 
     QDir::setSearchPaths(QStringLiteral("Regalt"), {QStringLiteral(":/Regalt/images")});
     EXPECT_FALSE(QPixmap(QStringLiteral("Regalt:Regalt.png")).isNull());
-    EXPECT_FALSE(QPixmap(QStringLiteral("Regalt:splash_mo.png")).isNull());
+    EXPECT_FALSE(PreparedPicture::load(QStringLiteral("Regalt:splash_mo.pixels")).isNull());
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/Regalt/data/MasterEditor_MO.xml")));
     EXPECT_TRUE(wire().isEmpty());
 }

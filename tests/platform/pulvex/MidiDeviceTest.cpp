@@ -116,6 +116,34 @@ TEST(MidiDevice, XmlFilesShareOneDocument)
     EXPECT_EQ(device.xml().documentElement().elementsByTagName(QStringLiteral("section")).size(), 3);
 }
 
+// The files' roots in the order loaded, under one root and nothing else;
+// a bare "&" is text, an entity stays an entity.
+TEST(MidiDevice, XmlFilesKeepTheirRootsAndTexts)
+{
+    const struct {
+        const char* name;
+        const char* first;
+    } cases[] = {
+        {"plain", "<Templates a=\"x &amp; y &Number\"><t b=\"&#38;1 &lt;\"/></Templates>"},
+        {"with a declaration", "<?xml version=\"1.0\"?>\n<Templates a=\"x &amp; y &Number\"><t b=\"&#38;1 &lt;\"/></Templates>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        TestDevice device;
+        ASSERT_TRUE(device.loadXml(writeFile(dir, "a.xml", c.first)));
+        ASSERT_TRUE(device.loadXml(writeFile(dir, "b.xml", "<Layout title=\"&Name\"/>")));
+        EXPECT_EQ(device.xml().childNodes().count(), 1);
+        EXPECT_EQ(device.xml().toString(-1),
+                  QStringLiteral("<Device><Templates a=\"x &amp; y &amp;Number\"><t b=\"&amp;1 &lt;\"/></Templates>"
+                                 "<Layout title=\"&amp;Name\"/></Device>"));
+        const QDomElement templates = device.xml().documentElement().firstChildElement();
+        EXPECT_EQ(templates.attribute(QStringLiteral("a")), QStringLiteral("x & y &Number"));
+        EXPECT_EQ(templates.firstChildElement().attribute(QStringLiteral("b")), QStringLiteral("&1 <"));
+        EXPECT_EQ(templates.nextSiblingElement().attribute(QStringLiteral("title")), QStringLiteral("&Name"));
+    }
+}
+
 TEST(MidiDevice, NotConnectedSendsNothingAndSaysWhy)
 {
     TestDevice device;

@@ -16,7 +16,15 @@
 #include <QSpinBox>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <rtmidi/RtMidi.h>
+
+#include <atomic>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -249,6 +257,115 @@ TEST(RtMidiBackend, ASystemThatCannotStartIsReportedNotThrown)
     EXPECT_FALSE(device.isConnected());
     EXPECT_TRUE(device.connectionError().startsWith(QStringLiteral("No MIDI system"))) << device.connectionError().toStdString();
     EXPECT_FALSE(backend.createVirtualOutput(QStringLiteral("x"))->isOpen());
+}
+
+// What RtMidi itself says of a client of the system that cannot start,
+// asked the plain way: made, then asked for its ports with an error
+// callback set.
+template<class Client>
+QString rtMidiReason(RtMidi::Api api)
+{
+    QString text;
+    const auto collect = [](RtMidiError::Type type, const std::string& message, void* user) {
+        if (type != RtMidiError::DEBUG_WARNING)
+            *static_cast<QString*>(user) = QString::fromStdString(message);
+    };
+    Client client(api, "velmora-test");
+    client.setErrorCallback(collect, &text);
+    client.getPortCount();
+    return text;
+}
+
+// A JACK server under a name that turns every client away at once and
+// counts the connections made to it: what clients started meanwhile tried.
+class RefusingJackServer
+{
+public:
+    explicit RefusingJackServer(const QString& name)
+    {
+        m_path = QStringLiteral("/dev/shm/jack_%1_%2_0").arg(name).arg(getuid()).toLocal8Bit();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, m_path.constData(), sizeof(address.sun_path) - 1);
+        ::unlink(m_path.constData());
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_socket, 64) != 0)
+            return;
+        qputenv("JACK_DEFAULT_SERVER", name.toLocal8Bit());
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd p{m_socket, POLLIN, 0};
+                if (::poll(&p, 1, 20) > 0)
+                    refuse();
+            }
+        });
+    }
+    ~RefusingJackServer() { finish(); }
+    bool isListening() const { return m_thread.joinable(); }
+    // The connections made, those still waiting to be taken included.
+    int finish()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0) {
+            refuse();
+            ::close(m_socket);
+            ::unlink(m_path.constData());
+            m_socket = -1;
+        }
+        return m_connections;
+    }
+
+private:
+    void refuse()
+    {
+        for (int client; (client = ::accept(m_socket, nullptr, nullptr)) >= 0;) {
+            ++m_connections;
+            ::close(client);
+        }
+    }
+
+    QByteArray m_path;
+    int m_socket = -1;
+    std::atomic<bool> m_stop{false};
+    int m_connections = 0;
+    std::thread m_thread;
+};
+
+TEST(RtMidiBackend, ASystemThatCannotStartGivesRtMidisOwnReasonsAndIsTriedOncePerClient)
+{
+    qputenv("JACK_NO_START_SERVER", "1");
+    // No server at all: the reasons are word for word what RtMidi reports
+    // for its input and its output client.
+    {
+        qputenv("JACK_DEFAULT_SERVER", "velmora-no-such-server");
+        const QString expected = QStringLiteral("JACK: %1; %2").arg(rtMidiReason<RtMidiIn>(RtMidi::UNIX_JACK), rtMidiReason<RtMidiOut>(RtMidi::UNIX_JACK));
+        RtMidiBackend backend(RtMidiBackend::Jack, QStringLiteral("velmora-test"));
+        EXPECT_FALSE(backend.isAvailable());
+        EXPECT_EQ(backend.errorString(), expected);
+    }
+    // A server that turns clients away: each of the two probe clients tries
+    // to start once. Asking a client that did not start for its ports makes
+    // it try again, a few milliseconds of the program's start each time.
+    const QString name = QStringLiteral("velmora-refusing-%1").arg(QCoreApplication::applicationPid());
+    int oneClient = 0;
+    {
+        RefusingJackServer server(name);
+        ASSERT_TRUE(server.isListening());
+        RtMidiIn client(RtMidi::UNIX_JACK, "velmora-test");
+        oneClient = server.finish();
+    }
+    ASSERT_GE(oneClient, 1);
+    {
+        RefusingJackServer server(name);
+        ASSERT_TRUE(server.isListening());
+        RtMidiBackend backend(RtMidiBackend::Jack, QStringLiteral("velmora-test"));
+        EXPECT_FALSE(backend.isAvailable());
+        EXPECT_TRUE(backend.errorString().startsWith(QStringLiteral("JACK: "))) << backend.errorString().toStdString();
+        EXPECT_EQ(server.finish(), 2 * oneClient) << "connections to the server; one client's start makes " << oneClient;
+    }
+    qunsetenv("JACK_DEFAULT_SERVER");
 }
 
 TEST(MidiSetupDlg, OffersTheLinkAndKeepsItInTheProfile)

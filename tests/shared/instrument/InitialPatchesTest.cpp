@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // Addresses and data sizes of a dump, in order.
@@ -125,6 +127,54 @@ TEST_F(InitialPatches, NamesCategoriesAndParts)
     for (unsigned z = 0; z < 4; ++z)
         EXPECT_EQ(motif->masterInit().getSysex(0x320000 + z * 0x100)->dataAt(0), z == 0 ? 0x30 : 0x00);
     EXPECT_EQ(motif->masterInit().first()->dataBytes().mid(14, 3), hexBytes("00 00 00"));
+}
+
+// Each initial patch is made when first asked for: whichever way comes
+// first (a new patch of the type, the check of a received one, the patch
+// itself), every later one finds the same blocks, made once.
+TEST(InitialPatchesOnFirstUse, EveryWayFindsTheSamePatchMadeOnce)
+{
+    Motif reference;
+    const QList<QPair<unsigned, int>> expected[] = {layout(reference.voiceInit()), layout(reference.drumInit()), {},
+                                                    layout(reference.performanceInit()), layout(reference.mixInit()),
+                                                    layout(reference.masterInit())};
+    auto initial = [](const Motif& m, int type) -> const BulkDump& {
+        switch (type) {
+        case 0: return m.voiceInit();
+        case 1: return m.drumInit();
+        case 3: return m.performanceInit();
+        case 4: return m.mixInit();
+        default: return m.masterInit();
+        }
+    };
+    for (int type : {0, 1, 3, 4, 5}) {
+        SCOPED_TRACE(type);
+        QList<unsigned> addresses;
+        for (const auto& [address, size] : expected[type])
+            addresses.append(address);
+        const unsigned editBuffer = unsigned(reference.getEditBuffer(type));
+        for (int first = 0; first < 4; ++first) {
+            SCOPED_TRACE(first);
+            Motif motif;
+            std::unique_ptr<PatchDump> made(motif.createPatchDump(type));
+            ASSERT_NE(made, nullptr);
+            if (first == 0) {
+                ASSERT_TRUE(made->init());
+            } else if (first == 1) {
+                EXPECT_EQ(motif.blockLayout(type).checkPatch(initial(reference, type), true), BlockLayout::Fits);
+            } else if (first == 2) {
+                EXPECT_EQ(motif.bulkBlocks(editBuffer), addresses);
+            }
+            EXPECT_EQ(layout(initial(motif, type)), expected[type]);
+            ASSERT_TRUE(made->init());
+            EXPECT_EQ(layout(*made), expected[type]);
+            EXPECT_EQ(motif.blockLayout(type).checkPatch(*made, true), BlockLayout::Fits);
+            EXPECT_EQ(layout(initial(motif, type)), expected[type]);
+            EXPECT_EQ(motif.bulkBlocks(editBuffer), addresses);
+            for (int i = 0; i < made->count(); ++i)
+                EXPECT_EQ(made->at(i)->bytes(), initial(reference, type).at(i)->bytes()) << i;
+        }
+    }
 }
 
 TEST_F(InitialPatches, BuildInitAppends)
