@@ -1,4 +1,5 @@
 #include "Icons.h"
+#include "PreparedPicture.h"
 #include "SizedIconEngine.h"
 
 #include <QFile>
@@ -83,9 +84,10 @@ const QHash<QString, QString>& contexts()
 
 constexpr int Sizes[] = {16, 22, 24, 32};
 
-QString bundledFile(int size, const QString& context, const QString& name)
+// A picture of the bundled set; "png" the file, "pixels" what it decodes to.
+QString bundledFile(int size, const QString& context, const QString& name, const char* kind = "png")
 {
-    return QStringLiteral(":/icons/Tango/%1x%1/%2/%3.png").arg(size).arg(context, name);
+    return QStringLiteral(":/icons/Tango/%1x%1/%2/%3.%4").arg(size).arg(context, name, QLatin1String(kind));
 }
 
 QList<QSize> allSizes()
@@ -144,7 +146,11 @@ QIcon bundled(const QString& name)
     if (found.isEmpty())
         return QIcon();
     return QIcon(new SizedIconEngine(found, [context, name](QIcon& icon, const QSize& size) {
-        icon.addFile(bundledFile(size.width(), context, name), size);
+        const QPixmap pixels = PreparedPicture::load(bundledFile(size.width(), context, name, "pixels"));
+        if (pixels.size() == size)
+            icon.addPixmap(pixels);
+        else
+            icon.addFile(bundledFile(size.width(), context, name), size);
     }));
 }
 
