@@ -11,6 +11,11 @@
 
 int qInitResources_Quorvel();
 
+QString librarianSplash()
+{
+    return QStringLiteral("quorvel:splash_mo.pixels");
+}
+
 int runLibrarian(int argc, char** argv, const LibrarianProgram& program)
 {
     Application app(argc, argv);
@@ -24,7 +29,7 @@ int runLibrarian(int argc, char** argv, const LibrarianProgram& program)
     qInitResources_Motif();
     qInitResources_Quorvel();
     QDir::setSearchPaths(QStringLiteral("quorvel"), {QStringLiteral(":/Quorvel/images")});
-    Application::showSplash(QStringLiteral("quorvel:splash_mo.png"));
+    Application::showSplash(librarianSplash());
 
     // The window opens the ports chosen last time through the manager.
     std::unique_ptr<RtMidiBackend> platformMidi;

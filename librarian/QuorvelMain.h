@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 class MidiBackend;
@@ -14,6 +15,10 @@ struct LibrarianProgram {
     // Called with the window once it is built, before it is shown.
     std::function<void(Quorvel*)> windowBuilt;
 };
+
+// The picture of the splash screen the start shows: the pixels the PNG
+// file decodes to, prepared by the build.
+QString librarianSplash();
 
 // The librarian's start-up: one instance (a second start hands its argument
 // to the running one and ends with 0), the instrument object, the resource

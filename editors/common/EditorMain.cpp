@@ -7,6 +7,7 @@
 #include "RtMidiBackend.h"
 
 #include <QDir>
+#include <future>
 #include <memory>
 
 int runEditor(int argc, char** argv, const EditorProgram& program)
@@ -17,6 +18,13 @@ int runEditor(int argc, char** argv, const EditorProgram& program)
         MainWindow::PassToInstance(Application::arg(0));
         return 0;
     }
+    // The platform's MIDI system is asked what it offers while the
+    // instrument object and the splash are made: its answer is mostly
+    // waiting (a JACK server that is not there is tried with pauses, one
+    // that is there answers in turns), and it is there before the window.
+    std::future<std::unique_ptr<RtMidiBackend>> probing;
+    if (!program.midi)
+        probing = std::async(std::launch::async, [product = program.product] { return std::make_unique<RtMidiBackend>(RtMidiBackend::Automatic, product); });
     Motif motif;
     qInitResources_core();
     qInitResources_Motif();
@@ -27,12 +35,8 @@ int runEditor(int argc, char** argv, const EditorProgram& program)
 
     // The ports chosen last time; none, or missing ones, leave the
     // instrument not connected with the reason in the status bar.
-    std::unique_ptr<RtMidiBackend> platformMidi;
-    MidiBackend* backend = program.midi;
-    if (!backend) {
-        platformMidi = std::make_unique<RtMidiBackend>(RtMidiBackend::Automatic, program.product);
-        backend = platformMidi.get();
-    }
+    const std::unique_ptr<RtMidiBackend> platformMidi = probing.valid() ? probing.get() : nullptr;
+    MidiBackend* backend = program.midi ? program.midi : platformMidi.get();
     MidiPortManager ports(&motif, backend);
     motif.setPortManager(&ports);
     ports.openFromProfile();

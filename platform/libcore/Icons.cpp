@@ -1,8 +1,10 @@
 #include "Icons.h"
+#include "PreparedPicture.h"
 #include "SizedIconEngine.h"
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -82,9 +84,10 @@ const QHash<QString, QString>& contexts()
 
 constexpr int Sizes[] = {16, 22, 24, 32};
 
-QString bundledFile(int size, const QString& context, const QString& name)
+// A picture of the bundled set; "png" the file, "pixels" what it decodes to.
+QString bundledFile(int size, const QString& context, const QString& name, const char* kind = "png")
 {
-    return QStringLiteral(":/icons/Tango/%1x%1/%2/%3.png").arg(size).arg(context, name);
+    return QStringLiteral(":/icons/Tango/%1x%1/%2/%3.%4").arg(size).arg(context, name, QLatin1String(kind));
 }
 
 QList<QSize> allSizes()
@@ -143,8 +146,23 @@ QIcon bundled(const QString& name)
     if (found.isEmpty())
         return QIcon();
     return QIcon(new SizedIconEngine(found, [context, name](QIcon& icon, const QSize& size) {
-        icon.addFile(bundledFile(size.width(), context, name), size);
+        const QPixmap pixels = PreparedPicture::load(bundledFile(size.width(), context, name, "pixels"));
+        if (pixels.size() == size)
+            icon.addPixmap(pixels);
+        else
+            icon.addFile(bundledFile(size.width(), context, name), size);
     }));
+}
+
+QIcon fromFile(const QString& file)
+{
+    // Only the size is read now, from the file's header. A file of several
+    // pictures, or none, is left to QIcon.
+    QImageReader reader(file);
+    const QSize size = reader.size();
+    if (!size.isValid() || reader.imageCount() > 1)
+        return QIcon(file);
+    return QIcon(new SizedIconEngine({size}, [file](QIcon& icon, const QSize&) { icon.addFile(file); }));
 }
 
 QIcon forPicture(const QString& picture)

@@ -21,4 +21,7 @@ QString themeName(const QString& picture);
 QStringList knownPictures();
 // The bundled icon of a freedesktop name; null when the set lacks it.
 QIcon bundled(const QString& name);
+// The icon of a picture file, as QIcon(file) makes it, but read when it is
+// first shown.
+QIcon fromFile(const QString& file);
 } // namespace Icons

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QColorSpace>
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
@@ -52,9 +53,13 @@ QIcon readAtEverySize(const QString& picture)
     return withBadge;
 }
 
+// The pixels shown. The set's files name a colour profile, which the
+// pixels prepared from them do not carry: nothing of Qt's painting reads it.
 QImage at(const QIcon& icon, int size, QIcon::Mode mode = QIcon::Normal)
 {
-    return icon.pixmap(size, size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage image = icon.pixmap(size, size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    image.setColorSpace(QColorSpace());
+    return image;
 }
 
 class CommandIcons : public ::testing::TestWithParam<ProgramWindow>

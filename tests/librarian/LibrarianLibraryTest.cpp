@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -145,6 +146,52 @@ TEST_F(LibrarianTest, ThePatchListShowsEveryNameWhole)
         // Its picture, its text and the cell's margins.
         EXPECT_GE(list()->columnWidth(PatchListModel::NameColumn), list()->sizeHintForIndex(name).width()) << wide.at(p).toStdString();
     }
+}
+
+// The pictures of the tree and of the list are read when first shown; they
+// show what the pictures read when the view was made showed.
+TEST_F(LibrarianTest, TheTreeAndTheListShowTheirPicturesAsWhenReadAtOnce)
+{
+    const auto pixels = [](const QIcon& icon, int size, QIcon::Mode mode) {
+        return icon.pixmap(size, size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto same = [&](const QIcon& shown, const QIcon& before) {
+        for (int size : {16, 20, 24, 32, 48})
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected})
+                if (shown.isNull() || pixels(shown, size, mode) != pixels(before, size, mode))
+                    return false;
+        return true;
+    };
+    instrumentVoice(Patch(USER1, 0), QStringLiteral("Full Grand"));
+    instrumentVoice(Patch(USER1, 1), QStringLiteral("Warm Pad"));
+    start();
+    chooseBanks({0});
+    ModalScript script;
+    run(Quorvel::CmdReceiveAll);
+    bank(USER1)->setPatchDump(1, motif.createPatchDump(Motif::NormalVoice)); // an empty slot
+    select(bank(USER1));
+    QCoreApplication::processEvents();
+
+    const QModelIndex full = list()->model()->index(0, PatchListModel::NameColumn);
+    const QModelIndex empty = list()->model()->index(1, PatchListModel::NameColumn);
+    ASSERT_TRUE(bank(USER1)->patchDumpAt(1)->isEmpty());
+    EXPECT_TRUE(same(full.data(Qt::DecorationRole).value<QIcon>(), QIcon(QStringLiteral("quorvel:tree/voice.png"))));
+    EXPECT_TRUE(same(empty.data(Qt::DecorationRole).value<QIcon>(), QIcon(QStringLiteral("quorvel:tree/empty.png"))));
+    // The program's pictures, from 2 on, and the two built in.
+    const char* const pictures[] = {"quorvel:tree/empty.png",       "quorvel:tree/voice.png", "quorvel:tree/drumkit.png",
+                                    "quorvel:tree/plgvoice.png",    "quorvel:tree/performance.png", "quorvel:tree/mix.png",
+                                    "quorvel:tree/master.png"};
+    ASSERT_EQ(list()->iconCount(), 2 + int(std::size(pictures)));
+    for (int i = 0; i < int(std::size(pictures)); ++i)
+        EXPECT_TRUE(same(list()->icon(2 + i), QIcon(QString::fromLatin1(pictures[i])))) << pictures[i];
+    QStyle* style = list()->style();
+    EXPECT_TRUE(same(list()->icon(0), style->standardIcon(QStyle::SP_DirIcon)));
+    EXPECT_TRUE(same(list()->icon(1), style->standardIcon(QStyle::SP_DriveHDIcon)));
+
+    LibraryTreeModel* tree = view()->tree()->treeModel();
+    const QModelIndex root = tree->index(0, 0);
+    EXPECT_TRUE(same(root.data(Qt::DecorationRole).value<QIcon>(), style->standardIcon(QStyle::SP_DirIcon)));
+    EXPECT_TRUE(same(tree->indexOf(bank(USER1)).data(Qt::DecorationRole).value<QIcon>(), style->standardIcon(QStyle::SP_FileIcon)));
 }
 
 TEST_F(LibrarianTest, PasteKeepsEachPatchToTheGroupsOfItsType)

@@ -19,6 +19,7 @@
 #include "Process.h"
 #include "Profile.h"
 #include "Quorvel.h"
+#include "TabPanel.h"
 #include "TreeCtrl.h"
 #include "VoicesListView.h"
 
@@ -35,6 +36,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -407,11 +409,31 @@ private:
                 shootCommand(c, [&] { receive(); });
 
         receive();
+        shootTabs();
         QSet<QString> seen;
         for (Panel* panel : m_window->findChildren<Panel*>())
             shootButtons(panel, QString(), 0, seen);
 
         detachInstrument();
+    }
+
+    // The main window with each tab of its pages shown, picked as a user
+    // picks it, and the first tab again at the end.
+    void shootTabs()
+    {
+        for (TabPanel* tabs : m_window->findChildren<TabPanel*>()) {
+            QTabBar* bar = tabs->tabBar();
+            if (!bar || !bar->isVisibleTo(m_window.get()) || bar->count() < 2)
+                continue;
+            for (int t = 1; t < bar->count(); ++t) {
+                bar->setCurrentIndex(t);
+                settle();
+                keep(m_prefix + QStringLiteral("-tab-") + WindowShots::slug(bar->tabText(t)),
+                    QStringLiteral("Main window, tab ") + bar->tabText(t), m_window.get());
+            }
+            bar->setCurrentIndex(0);
+            settle();
+        }
     }
 
     // The dialogs the buttons of a panel open, and the dialogs their

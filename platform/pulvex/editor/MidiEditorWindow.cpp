@@ -4,6 +4,7 @@
 #include "BulkDump.h"
 #include "KeyboardDlg.h"
 #include "Messages.h"
+#include "MidiCtrl.h"
 #include "MidiDevice.h"
 #include "MidiPatchEdit.h"
 #include "MidiSetupDlg.h"
@@ -126,12 +127,11 @@ void MidiEditorWindow::keepBytes(unsigned int address, const QByteArray& bytes)
     }
 }
 
-void MidiEditorWindow::fillPanel(Panel* panel)
+void MidiEditorWindow::fillControls(Panel*, const QList<MidiCtrl*>& controls)
 {
-    if (!panel)
-        return;
     for (int i = 0; i < m_image.count(); ++i)
-        panel->OnSysex(m_image.at(i));
+        for (MidiCtrl* c : controls)
+            c->updateFromSysex(m_image.at(i));
 }
 
 void MidiEditorWindow::OnPatchChange(Patch, MidiSource) {}

@@ -117,7 +117,7 @@ public:
     MidiDevice* panelDevice() const override { return m_device; }
     void onPanelMessage(int message, const QVariant& first, const QVariant& second) override { onMessage(message, first, second); }
     ColorManager* panelColors() const override { return const_cast<ColorManager*>(&m_colors); }
-    void fillPanel(Panel* panel) override;
+    void fillControls(Panel* panel, const QList<MidiCtrl*>& controls) override;
 
     // The patch type of the edit buffer the editor edits, -1 for none, and
     // its name in messages ("voice").

@@ -70,6 +70,33 @@ bool isControlTag(const QString& tag)
 
 } // namespace
 
+// A tab's page on a panel's stack. Until its controls are built it claims
+// the size its twin's page (the same tab of a page of the same section)
+// has at that moment, so that the stack, the page and the window measure
+// what they would with the controls there. Without Q_OBJECT: to the widget
+// tree it is the plain widget it stands for.
+class PanelTabPage : public QWidget
+{
+public:
+    explicit PanelTabPage(QWidget* twin) : m_twin(twin) {}
+    bool isBuilt() const { return !m_twin; }
+    void setBuilt()
+    {
+        m_twin = nullptr;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return stand() ? m_twin->sizeHint() : QWidget::sizeHint(); }
+    QSize minimumSizeHint() const override { return stand() ? m_twin->minimumSizeHint() : QWidget::minimumSizeHint(); }
+    bool hasHeightForWidth() const override { return stand() ? m_twin->hasHeightForWidth() : QWidget::hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return stand() ? m_twin->heightForWidth(width) : QWidget::heightForWidth(width); }
+
+private:
+    // Standing in for the twin's page, while both exist.
+    bool stand() const { return m_twin && !layout(); }
+
+    QPointer<QWidget> m_twin;
+};
+
 Panel::Panel(MidiClient* client, MidiDevice* device, QWidget* parent) : AbstractPanel(client, device, parent)
 {
     livePanels().append(this);
@@ -125,6 +152,7 @@ void Panel::clear()
     qDeleteAll(m_controls);
     m_controls.clear();
     m_tabTitles.clear();
+    m_tabSlots.clear();
     delete m_body;
     m_body = nullptr;
     m_stack = nullptr;
@@ -183,7 +211,7 @@ void Panel::finishLoad()
         c->applyEnableRule(true);
     // What the window already holds of the edit buffer shows at once.
     if (PanelOwner* o = owner())
-        o->fillPanel(this);
+        o->fillControls(this, m_controls);
     updateEnabling();
     if (m_stack)
         m_stack->setCurrentIndex(0);
@@ -277,14 +305,22 @@ void Panel::build(const QList<QDomElement>& items, QBoxLayout*)
                 m_stack = new QStackedWidget(m_body);
                 bodyLayout->addWidget(m_stack);
             }
+            const int t = int(m_tabSlots.size());
             m_tabTitles.append(e.attribute(QStringLiteral("title")));
-            auto* tabPage = new QWidget;
-            auto* tabLayout = new QVBoxLayout(tabPage);
-            tabLayout->setContentsMargins(0, 0, 0, 0);
-            tabLayout->setSpacing(m_padY);
+            // The first tab shows at once; another waits for its first show
+            // when the twin has built the same tab to size it by.
+            QWidget* twin = nullptr;
+            if (t > 0 && m_tabTwin && m_tabTwin->m_section == m_section && t < m_tabTwin->m_tabSlots.size() &&
+                m_tabTwin->m_tabSlots.at(t).built)
+                twin = m_tabTwin->m_tabSlots.at(t).page;
+            auto* tabPage = new PanelTabPage(twin);
             m_stack->addWidget(tabPage);
-            buildTab(e, tabLayout);
-            tabLayout->addStretch(1);
+            int ownBefore = int(m_controls.size());
+            for (const TabSlot& slot : std::as_const(m_tabSlots))
+                ownBefore -= slot.count;
+            m_tabSlots.append({e, tabPage, ownBefore, 0, false});
+            if (!twin)
+                buildTabPage(t);
         } else if (tag == QLatin1String("header")) {
             closeGroup();
             box = new QGroupBox(e.attribute(QStringLiteral("title")));
@@ -353,6 +389,96 @@ void Panel::buildTab(const QDomElement& tab, QBoxLayout* into)
         }
     }
     column->addStretch(1);
+}
+
+bool Panel::isTabBuilt(int tab) const
+{
+    return tab >= 0 && tab < m_tabSlots.size() && m_tabSlots.at(tab).built;
+}
+
+int Panel::tabControlsAt(int tab) const
+{
+    int at = m_tabSlots.at(tab).ownBefore;
+    for (int s = 0; s < tab; ++s)
+        at += m_tabSlots.at(s).count;
+    return at;
+}
+
+void Panel::buildTabPage(int tab)
+{
+    if (tab < 0 || tab >= m_tabSlots.size() || m_tabSlots.at(tab).built)
+        return;
+    PanelTabPage* page = m_tabSlots.at(tab).page;
+    auto* tabLayout = new QVBoxLayout(page);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    tabLayout->setSpacing(m_padY);
+    const int before = int(m_controls.size());
+    buildTab(m_tabSlots.at(tab).element, tabLayout);
+    tabLayout->addStretch(1);
+    TabSlot& slot = m_tabSlots[tab];
+    slot.built = true;
+    slot.count = int(m_controls.size()) - before;
+    page->setBuilt();
+    if (!m_loaded)
+        return;
+    // Built after the panel: the controls move to where the layout has them
+    // and take what a control built with the panel took.
+    const QList<MidiCtrl*> fresh = m_controls.mid(before);
+    m_controls.remove(before, slot.count);
+    const int at = tabControlsAt(tab);
+    for (int i = 0; i < fresh.size(); ++i)
+        m_controls.insert(at + i, fresh.at(i));
+    for (MidiCtrl* c : fresh)
+        if (auto* e = qobject_cast<MidiEdit*>(c))
+            e->refreshItems();
+    for (MidiCtrl* c : fresh)
+        c->applyEnableRule(true);
+    if (PanelOwner* o = owner())
+        o->fillControls(this, fresh);
+    updateEnabling();
+    const QList<QWidget*> widgets = page->findChildren<QWidget*>();
+    if (m_selectsOnClick)
+        for (QWidget* w : widgets)
+            w->installEventFilter(this);
+    // Widgets made now join the end of the window's focus chain: the
+    // keyboard must reach them where a tab built with the panel stands,
+    // after the last field before it (tabs after it that were built
+    // earlier stand after it, whatever their place in the chain).
+    const auto laterTab = [&](const QWidget* w) {
+        for (int s = tab + 1; s < m_tabSlots.size(); ++s)
+            if (m_tabSlots.at(s).page->isAncestorOf(w))
+                return true;
+        return false;
+    };
+    QWidget* previous = nullptr;
+    for (QWidget* w = page->previousInFocusChain(); w && w != page && !w->isWindow(); w = w->previousInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !laterTab(w)) {
+            // A field's part stands for the field (a spin box for its line edit).
+            previous = w;
+            while (previous->parentWidget() && previous->parentWidget()->focusPolicy() != Qt::NoFocus && previous->parentWidget() != page)
+                previous = previous->parentWidget();
+            break;
+        }
+    if (!previous)
+        return;
+    QList<QWidget*> fields;
+    for (QWidget* w : widgets) {
+        // A field's own parts (a spin box's line edit) move with it.
+        if (w->focusPolicy() == Qt::NoFocus || (!fields.isEmpty() && fields.last()->isAncestorOf(w)))
+            continue;
+        fields.append(w);
+    }
+    // Last first, each put right after the field before the tab: Qt leaves
+    // a widget where it is when it already is the next to take focus, which
+    // would leave the others behind.
+    for (auto w = fields.crbegin(); w != fields.crend(); ++w)
+        QWidget::setTabOrder(previous, *w);
+}
+
+void Panel::buildAllTabs()
+{
+    for (int t = 0; t < m_tabSlots.size(); ++t)
+        buildTabPage(t);
 }
 
 void Panel::bindAddress(MidiCtrl* c, const QDomElement& e, int size)
@@ -560,52 +686,69 @@ MidiCtrl* Panel::createControl(const QDomElement& e, QWidget* parent)
     return c;
 }
 
-MidiCtrl* Panel::findControl(const QString& title, int n) const
+MidiCtrl* Panel::find(const QString& title, int n, std::initializer_list<int> kinds) const
 {
-    for (MidiCtrl* c : m_controls)
-        if (c->title() == title && n-- == 0)
-            return c;
-    return nullptr;
-}
-
-template <class T>
-static T* findKind(const QList<MidiCtrl*>& controls, const QString& title, int n, std::initializer_list<MidiCtrl::Kind> kinds)
-{
-    for (MidiCtrl* c : controls) {
+    // A tab not built yet that holds a control of that title builds when
+    // the look-up reaches the place of its controls.
+    auto* self = const_cast<Panel*>(this);
+    int i = 0;
+    int left = n;
+    for (;;) {
+        bool built = false;
+        for (int t = 0; t < m_tabSlots.size() && !built; ++t) {
+            const TabSlot& slot = m_tabSlots.at(t);
+            if (slot.built || tabControlsAt(t) != i)
+                continue;
+            for (QDomElement e = slot.element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                if (e.attribute(QStringLiteral("title")) == title && isControlTag(e.tagName())) {
+                    self->buildTabPage(t);
+                    built = true;
+                    break;
+                }
+        }
+        if (built)
+            continue;
+        if (i >= m_controls.size())
+            return nullptr;
+        MidiCtrl* c = m_controls.at(i++);
         if (c->title() != title)
             continue;
-        bool kindOk = false;
-        for (MidiCtrl::Kind k : kinds)
+        bool kindOk = kinds.size() == 0;
+        for (int k : kinds)
             kindOk = kindOk || c->kind() == k;
-        if (kindOk && n-- == 0)
-            return static_cast<T*>(c);
+        if (kindOk && left-- == 0)
+            return c;
     }
-    return nullptr;
+}
+
+MidiCtrl* Panel::findControl(const QString& title, int n) const
+{
+    return find(title, n, {});
 }
 
 MidiEdit* Panel::getEdit(const QString& title, int n) const
 {
-    return findKind<MidiEdit>(m_controls, title, n, {MidiCtrl::EditKind, MidiCtrl::ComboKind});
+    return static_cast<MidiEdit*>(find(title, n, {MidiCtrl::EditKind, MidiCtrl::ComboKind}));
 }
 
 MidiPatchEdit* Panel::getPatchEdit(const QString& title, int n) const
 {
-    return findKind<MidiPatchEdit>(m_controls, title, n, {MidiCtrl::PatchKind});
+    return static_cast<MidiPatchEdit*>(find(title, n, {MidiCtrl::PatchKind}));
 }
 
 MidiCheckBox* Panel::getCheckBox(const QString& title, int n) const
 {
-    return findKind<MidiCheckBox>(m_controls, title, n, {MidiCtrl::CheckKind});
+    return static_cast<MidiCheckBox*>(find(title, n, {MidiCtrl::CheckKind}));
 }
 
 MidiStringEdit* Panel::getStringEdit(const QString& title, int n) const
 {
-    return findKind<MidiStringEdit>(m_controls, title, n, {MidiCtrl::StringKind});
+    return static_cast<MidiStringEdit*>(find(title, n, {MidiCtrl::StringKind}));
 }
 
 MidiButton* Panel::getButton(const QString& title, int n) const
 {
-    return findKind<MidiButton>(m_controls, title, n, {MidiCtrl::ButtonKind});
+    return static_cast<MidiButton*>(find(title, n, {MidiCtrl::ButtonKind}));
 }
 
 bool Panel::OnSysex(Sysex* message)
@@ -620,6 +763,7 @@ bool Panel::OnSysex(Sysex* message)
 
 void Panel::MidiReceive()
 {
+    buildAllTabs();
     MidiDevice* d = device();
     if (!d || !d->isConnected())
         return;
@@ -641,6 +785,7 @@ void Panel::MidiReceive()
 
 bool Panel::requestUnknownValues()
 {
+    buildAllTabs();
     MidiDevice* d = device();
     if (!d || !d->isConnected())
         return false;
@@ -667,6 +812,7 @@ bool Panel::requestUnknownValues()
 
 void Panel::resetValues()
 {
+    buildAllTabs();
     for (MidiCtrl* c : m_controls)
         if (c->kind() != MidiCtrl::ButtonKind && c->kind() != MidiCtrl::LabelKind)
             c->setValue(-1);
@@ -707,8 +853,10 @@ void Panel::shareParam(const MidiParam& param, int value, MidiCtrl* from)
 
 void Panel::selectTab(int tab)
 {
-    if (m_stack && tab >= 0 && tab < m_stack->count())
+    if (m_stack && tab >= 0 && tab < m_stack->count()) {
+        buildTabPage(tab);
         m_stack->setCurrentIndex(tab);
+    }
 }
 
 int Panel::currentTab() const
@@ -736,6 +884,7 @@ void Panel::selectOnClickInside()
 {
     if (!m_selectable)
         return;
+    m_selectsOnClick = true;
     for (QWidget* w : findChildren<QWidget*>())
         if (w != m_head)
             w->installEventFilter(this);

@@ -13,6 +13,7 @@ class MidiCheckBox;
 class MidiEdit;
 class MidiPatchEdit;
 class MidiStringEdit;
+class PanelTabPage;
 class QBoxLayout;
 class QLabel;
 class QStackedWidget;
@@ -20,7 +21,10 @@ class QStackedWidget;
 // A panel of controls built from one section of a layout, or from the
 // effect template section of an effect type. Pages of a tab panel are
 // panels with an iteration index; their `tab` groups go onto a stack that
-// the tab panel switches.
+// the tab panel switches. A page with a twin (a page of the same section
+// built before it, with every tab) builds a tab the first time it is shown
+// or one of its controls is looked up; until then the tab takes the room
+// the twin's takes.
 class Panel : public AbstractPanel
 {
     Q_OBJECT
@@ -40,6 +44,11 @@ public:
     // insertion-only controls only when insertion is set.
     bool loadEffectSection(const QString& key, unsigned int typeAddress, bool insertion, int index = -1);
     bool isLoaded() const { return m_loaded; }
+    // The page of the same section whose tabs size this panel's tabs not
+    // built yet; set before the section is loaded.
+    void setTabTwin(Panel* twin) { m_tabTwin = twin; }
+    // Whether a tab's controls have been built.
+    bool isTabBuilt(int tab) const;
     bool isEffectPanel() const { return m_effectType != MidiParam::NoAddress; }
     unsigned int effectTypeAddress() const { return m_effectType; }
     // The layout element the panel was built from.
@@ -55,18 +64,21 @@ public:
     void setTitle(const QString& title) override;
 
     // Look-ups by title as the layout writes it ("&Number"); n counts
-    // controls of the same title from 0. Null when there is none.
+    // controls of the same title from 0, in the layout's order; a tab not
+    // built yet that holds the control is built. Null when there is none.
     MidiCtrl* findControl(const QString& title, int n = 0) const;
     MidiEdit* getEdit(const QString& title, int n = 0) const; // edits and combos
     MidiPatchEdit* getPatchEdit(const QString& title, int n = 0) const;
     MidiCheckBox* getCheckBox(const QString& title, int n = 0) const;
     MidiStringEdit* getStringEdit(const QString& title, int n = 0) const;
     MidiButton* getButton(const QString& title, int n = 0) const;
+    // The controls built so far, in the layout's order.
     const QList<MidiCtrl*>& controls() const { return m_controls; }
     QList<MidiCtrl*> allControls() const override { return m_controls; }
 
     bool OnSysex(Sysex* message) override;
-    // Asks the instrument for every parameter of the panel (500 ms each).
+    // Asks the instrument for every parameter of the panel (500 ms each);
+    // the tabs not built yet are built first, here and in the two below.
     void MidiReceive() override;
     // Asks the instrument for the parameters whose values the panel does
     // not know yet, stopping at the first that gets no answer. False when
@@ -115,6 +127,14 @@ private:
     void clear();
     void build(const QList<QDomElement>& items, QBoxLayout* top);
     void buildTab(const QDomElement& tab, QBoxLayout* into);
+    // Builds the controls of a tab page that has none yet; once the panel
+    // is loaded they take what the window knows and join its controls in
+    // the layout's order.
+    void buildTabPage(int tab);
+    void buildAllTabs();
+    // Where a tab's controls stand in m_controls.
+    int tabControlsAt(int tab) const;
+    MidiCtrl* find(const QString& title, int n, std::initializer_list<int> kinds) const;
     // The widget a control of the layout is made on, before it goes into
     // the layout into (null: made alone).
     static QWidget* controlParent(const QDomElement& e, QBoxLayout* into);
@@ -128,6 +148,18 @@ private:
     bool m_insertion = false;
     QList<MidiCtrl*> m_controls;
     QStringList m_tabTitles;
+    // A tab's element, its page, how many of the panel's own controls
+    // (outside the tabs) come before it, and its controls once built.
+    struct TabSlot {
+        QDomElement element;
+        PanelTabPage* page = nullptr;
+        int ownBefore = 0;
+        int count = 0;
+        bool built = false;
+    };
+    QList<TabSlot> m_tabSlots;
+    QPointer<Panel> m_tabTwin;
+    bool m_selectsOnClick = false;
     QStackedWidget* m_stack = nullptr;
     QLabel* m_head = nullptr;
     QWidget* m_body = nullptr;

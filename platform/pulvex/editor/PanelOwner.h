@@ -2,7 +2,10 @@
 
 #include <QVariant>
 
+#include <QList>
+
 class ColorManager;
+class MidiCtrl;
 class MidiDevice;
 class Panel;
 
@@ -32,6 +35,11 @@ public:
         (void)second;
     }
     virtual ColorManager* panelColors() const { return nullptr; }
-    // A panel has been built: it takes the values the owner already knows.
-    virtual void fillPanel(Panel* panel) { (void)panel; }
+    // Controls of a panel have been built (the panel's, or a tab's built
+    // on first show): they take the values the owner already knows.
+    virtual void fillControls(Panel* panel, const QList<MidiCtrl*>& controls)
+    {
+        (void)panel;
+        (void)controls;
+    }
 };

@@ -62,6 +62,10 @@ void TabPanel::init(QWidget* parent, const QString& title, QPoint pos, int width
     // window's style sheet again with every widget of it.
     auto* page = new ::Panel(m_client, device(), pageParent());
     page->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    // The first page builds every tab; the others build a tab when it is
+    // first shown, sized until then by the first's.
+    if (!m_pages.isEmpty() && m_pages.first()->sectionName() == section)
+        page->setTabTwin(m_pages.first());
     page->loadSection(section, index, text);
     m_section = section;
     page->setHeadClickHandler([this](::Panel* p) { selectPage(indexOf(p)); });

@@ -1,10 +1,12 @@
 #include "ListView.h"
+#include "Icons.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStyle>
 #include <algorithm>
+#include <iterator>
 
 ListView::ListView(QWidget* parent) : QTreeView(parent)
 {
@@ -14,16 +16,20 @@ ListView::ListView(QWidget* parent) : QTreeView(parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    QStyle* s = style() ? style() : QApplication::style();
-    m_icons.append(s->standardIcon(QStyle::SP_DirIcon));
-    m_icons.append(s->standardIcon(QStyle::SP_DriveHDIcon));
+    m_style = style() ? style() : QApplication::style();
+    m_icons.append(QIcon());
+    m_icons.append(QIcon());
+}
+
+namespace {
+constexpr QStyle::StandardPixmap BuiltInIcons[] = {QStyle::SP_DirIcon, QStyle::SP_DriveHDIcon};
 }
 
 ListView::~ListView() = default;
 
 int ListView::addIcon(const QString& picture)
 {
-    return addIcon(QIcon(picture));
+    return addIcon(Icons::fromFile(picture));
 }
 
 int ListView::addIcon(const QIcon& icon)
@@ -35,7 +41,13 @@ int ListView::addIcon(const QIcon& icon)
 
 QIcon ListView::icon(int number) const
 {
-    return number >= 0 && number < m_icons.size() ? m_icons.at(number) : QIcon();
+    if (number < 0 || number >= m_icons.size())
+        return QIcon();
+    if (number < int(std::size(BuiltInIcons)) && m_icons.at(number).isNull()) {
+        QStyle* s = m_style ? m_style.data() : QApplication::style();
+        m_icons[number] = s->standardIcon(BuiltInIcons[number]);
+    }
+    return m_icons.at(number);
 }
 
 int ListView::curSel() const

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 #include <QList>
+#include <QPointer>
+#include <QStyle>
 #include <QTreeView>
 
 // A multi-column list with numbered icons: the two built-in icons (0 a
@@ -31,5 +33,8 @@ public:
     void editSelectedItem(int column);
 
 private:
-    QList<QIcon> m_icons;
+    // The built-in ones stay null until first asked for: the style reads
+    // every size of their pictures for each icon it gives.
+    mutable QList<QIcon> m_icons;
+    QPointer<QStyle> m_style; // the style they come from, as at the start
 };

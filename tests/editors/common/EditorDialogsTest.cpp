@@ -157,6 +157,8 @@ TEST_P(EditorDialogs, AfterAReceiveEveryPanelAndDialogShowsTheReceivedValues)
     markEditBuffer();
     window->onCommand(GetParam().receiveCommand);
     ASSERT_EQ(wire().value(0), request(editBuffer()));
+    // The tabs not shown yet are built as the user looks at them.
+    showEveryTab();
     for (AbstractPanel* a : window->panels())
         for (Panel* p : panelsIn(a))
             if (p->isVisible() || a == window->tabPanel())

@@ -1,38 +1,21 @@
 // Each editor's splash shows the very pixels of its picture in the source
-// tree, read the way a pixmap reads the PNG file. (The PNG files name a
-// colour profile, which the prepared pixels do not carry: nothing of Qt's
-// painting reads it.)
+// tree, read the way a pixmap reads the PNG file.
 #include "Cortaly.h"
 #include "EditorMain.h"
 #include "PreparedPicture.h"
 #include "Regalt.h"
 #include "Scenara.h"
 #include "Sonavel.h"
+#include "SplashPixels.h"
 #include "Tambrel.h"
 
-#include <QColorSpace>
 #include <QDir>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
 
-QImage pixels(const QPixmap& pixmap)
-{
-    QImage image = pixmap.toImage();
-    image.setColorSpace(QColorSpace());
-    return image;
-}
-
-// What the splash screen paints of it.
-QImage painted(const QPixmap& pixmap)
-{
-    QImage screen(pixmap.size(), QImage::Format_RGB32);
-    screen.fill(Qt::black);
-    QPainter painter(&screen);
-    painter.drawPixmap(0, 0, pixmap);
-    return screen;
-}
+using SplashPixels::painted;
+using SplashPixels::pixels;
 
 TEST(EditorSplash, ShowsThePixelsOfTheEditorsPicture)
 {

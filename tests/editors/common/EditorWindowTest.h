@@ -13,11 +13,14 @@
 #include "Motif.h"
 #include "MotifMessages.h"
 #include "PanelDlg.h"
+#include "TabPanel.h"
 #include "Process.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QTabBar>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -65,6 +68,21 @@ protected:
         action->trigger();
     }
     bool enabled(int id) const { return window->command(id) && window->command(id)->isEnabled(); }
+    // Clicks every tab of the window's pages once, as a user looks through
+    // them, and then the first again: a tab's controls are built when it is
+    // first shown.
+    void showEveryTab()
+    {
+        for (TabPanel* tabs : window->template findChildren<TabPanel*>()) {
+            QTabBar* bar = tabs->tabBar();
+            if (!bar->isVisible())
+                continue;
+            for (int t = 1; t <= bar->count(); ++t) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t % bar->count()).center());
+                QCoreApplication::processEvents();
+            }
+        }
+    }
 
     // Puts the instrument in the mode that an edit buffer belongs to, as a
     // user does before editing such a patch (the mix: song mode).

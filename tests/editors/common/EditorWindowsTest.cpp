@@ -39,8 +39,11 @@ protected:
     template <class F>
     void eachButtonDialog(F&& f, QWidget* from = nullptr, const QString& path = QString())
     {
-        if (!from)
+        if (!from) {
             from = window.get();
+            // The buttons of every tab, each tab shown as a user shows it.
+            showEveryTab();
+        }
         for (Panel* panel : Panel::panelsOf(window.get())) {
             if (panel->window() != from)
                 continue;

@@ -179,6 +179,9 @@ TEST_F(RegaltTest, BuildsItsPanelsAtTheirPlacesWithAFixedSize)
 
 TEST_F(RegaltTest, LayoutSectionsAndControlsAsTheCodeNamesThem)
 {
+    // Every zone's tabs, as a user looks through them.
+    window->show();
+    showEveryTab();
     EXPECT_EQ(window->selectionPanel()->internalName(), QStringLiteral("Master:Selection|-1"));
     EXPECT_EQ(window->selectionPanel()->title(), QStringLiteral("Master Selection"));
     ASSERT_NE(window->patchEdit(), nullptr);
@@ -538,6 +541,9 @@ TEST_F(RegaltTest, ControlsSendTheirExactParameterChanges)
 
 TEST_F(RegaltTest, ControlsWithoutAVouchedAddressAreDisabled)
 {
+    // Every zone's tabs, as a user looks through them.
+    window->show();
+    showEveryTab();
     PanelDlg::setModalHook([](PanelDlg* dlg) {
         EXPECT_EQ(dlg->panel()->internalName(), QStringLiteral("Master:System|-1"));
         EXPECT_EQ(dlg->panel()->title(), QStringLiteral("System Settings"));
@@ -974,6 +980,9 @@ TEST_F(RegaltTest, TheLayoutFileKeepsItsFormat)
 
 TEST_F(RegaltTest, EveryControlWritesAVouchedAddressAndShowsTheInitialMaster)
 {
+    // Every zone's tabs, as a user looks through them.
+    window->show();
+    showEveryTab();
     run(Regalt::Receive);
     wire();
     auto system = std::make_unique<Panel>(window.get(), &motif);

@@ -117,6 +117,13 @@ const char* kLayout =
     "  <tab title=\"Pitch\"><edit title=\"Coarse\" address=\"376x0E\"/></tab>\r\n"
     "  <button title=\"Open\" section=\"T:Dialog\" toolwindow=\"1\"/>\r\n"
     "</section>\r\n"
+    "<section name=\"T:Tabs\" title=\"xx\">\r\n"
+    "  <edit title=\"Level\" address=\"37xx0D\"/>\r\n"
+    "  <tab title=\"One\"><edit title=\"Level\" address=\"37xx0E\"/><edit title=\"Tall\" address=\"37xx0F\"/></tab>\r\n"
+    "  <tab title=\"Two\"><edit title=\"Level\" address=\"37xx10\"/><br/><br/><br/><edit title=\"Pan\" address=\"37xx11\"/></tab>\r\n"
+    "  <check title=\"After\" address=\"37xx12\"/>\r\n"
+    "  <tab title=\"Three\"><edit title=\"Level\" address=\"37xx13\"/><combo title=\"Wide\" address=\"37xx14\" items=\"a very long choice|b\"/></tab>\r\n"
+    "</section>\r\n"
     "<section name=\"T:Dialog\" title=\"Dialog\" copypaste=\"1\">\r\n"
     "  <edit title=\"Volume\" address=\"400010\" offset=\"-64\"/>\r\n"
     "  <edit title=\"Level\" address=\"37xx0D\"/>\r\n"
@@ -363,6 +370,96 @@ TEST_F(PanelTest, PagesReplaceTheIterationPlaceholders)
     ASSERT_EQ(owner.messages.size(), 4);
     EXPECT_EQ(owner.messages.at(3).id, PanelContextMenuMessage);
     EXPECT_EQ(owner.messages.at(3).panel, tabs.panel(2));
+}
+
+TEST_F(PanelTest, APageAfterTheFirstBuildsATabWhenShownOrLookedUpInItsPlace)
+{
+    TabPanel tabs(&owner);
+    tabs.init(nullptr, QStringLiteral("Pages"), QPoint(0, 0), 300);
+    for (int i = 0; i < 3; ++i)
+        tabs.addPanel(QStringLiteral("T:Tabs"), i, 60, 19, 23, QString(), 0);
+    tabs.fit();
+    tabs.selectTab(0);
+    tabs.show();
+    QCoreApplication::processEvents();
+    Panel* first = tabs.panel(0);
+    Panel* page = tabs.panel(2);
+    const auto sizes = [&] {
+        QList<QRect> out{tabs.geometry()};
+        for (int i = 0; i < tabs.panelCount(); ++i)
+            out << tabs.panel(i)->geometry();
+        return out;
+    };
+    const QList<QRect> before = sizes();
+    // The first page has every tab; a later one the tab shown, in the
+    // room the first's tabs take.
+    for (int t = 0; t < 3; ++t)
+        EXPECT_TRUE(first->isTabBuilt(t)) << t;
+    EXPECT_TRUE(page->isTabBuilt(0));
+    EXPECT_FALSE(page->isTabBuilt(1));
+    EXPECT_FALSE(page->isTabBuilt(2));
+    EXPECT_EQ(page->height(), first->height());
+
+    // Look-ups count in the layout's order and build only the tab they
+    // reach.
+    ASSERT_NE(page->getEdit(QStringLiteral("Level"), 2), nullptr);
+    EXPECT_EQ(page->getEdit(QStringLiteral("Level"), 2)->param().address(), 0x370210u);
+    EXPECT_TRUE(page->isTabBuilt(1));
+    EXPECT_FALSE(page->isTabBuilt(2));
+    ASSERT_NE(page->getCheckBox(QStringLiteral("After")), nullptr);
+    EXPECT_FALSE(page->isTabBuilt(2));
+    EXPECT_EQ(page->getEdit(QStringLiteral("Nothing")), nullptr);
+    EXPECT_FALSE(page->isTabBuilt(2));
+    ASSERT_NE(page->getEdit(QStringLiteral("Wide")), nullptr);
+    EXPECT_EQ(page->getEdit(QStringLiteral("Wide"))->param().address(), 0x370214u);
+    EXPECT_TRUE(page->isTabBuilt(2));
+
+    // Shown, a tab stands where the first page's does, its controls in the
+    // order of the layout.
+    tabs.selectTab(2);
+    QCoreApplication::processEvents();
+    tabs.selectTab(1);
+    QCoreApplication::processEvents();
+    Panel* middle = tabs.panel(1);
+    for (int t = 0; t < 3; ++t)
+        EXPECT_TRUE(middle->isTabBuilt(t)) << t;
+    for (Panel* p : {middle, page}) {
+        ASSERT_EQ(p->controls().size(), first->controls().size());
+        for (int i = 0; i < first->controls().size(); ++i) {
+            EXPECT_EQ(p->controls().at(i)->element(), first->controls().at(i)->element()) << i;
+            // (The pages share out the panel's width to a pixel.)
+            EXPECT_EQ(p->controls().at(i)->pos(), first->controls().at(i)->pos()) << i;
+            EXPECT_EQ(p->controls().at(i)->height(), first->controls().at(i)->height()) << i;
+        }
+    }
+    EXPECT_EQ(sizes(), before);
+    // The keyboard reaches a tab built late where the layout has it: each
+    // page's fields in the first page's order, page after page.
+    const auto focusOrder = [&](Panel* p) {
+        QList<int> out;
+        QWidget* w = &tabs;
+        do {
+            w = w->nextInFocusChain();
+            if (!(w->focusPolicy() & Qt::TabFocus) || !p->isAncestorOf(w))
+                continue;
+            for (int i = 0; i < p->controls().size(); ++i)
+                if (p->controls().at(i)->isAncestorOf(w))
+                    out << i;
+        } while (w != &tabs);
+        return out;
+    };
+    EXPECT_FALSE(focusOrder(first).isEmpty());
+    EXPECT_EQ(focusOrder(middle), focusOrder(first));
+    EXPECT_EQ(focusOrder(page), focusOrder(first));
+    QList<Panel*> pagesInFocusOrder;
+    for (QWidget* w = tabs.nextInFocusChain(); w != &tabs; w = w->nextInFocusChain())
+        for (int i = 0; i < tabs.panelCount(); ++i)
+            if ((w->focusPolicy() & Qt::TabFocus) && tabs.panel(i)->isAncestorOf(w) && !pagesInFocusOrder.contains(tabs.panel(i)))
+                pagesInFocusOrder << tabs.panel(i);
+    EXPECT_EQ(pagesInFocusOrder, (QList<Panel*>{first, middle, page}));
+    ASSERT_NE(middle->getEdit(QStringLiteral("Level"), 3), nullptr);
+    EXPECT_EQ(middle->getEdit(QStringLiteral("Level"), 3)->param().address(), 0x370113u);
+    EXPECT_EQ(middle->getEdit(QStringLiteral("Level"), 4), nullptr);
 }
 
 // Counts the style changes each widget gets while it lives.
