@@ -1,5 +1,6 @@
 #include "MidiEdit.h"
 #include "ChoiceBox.h"
+#include "ChoiceList.h"
 #include "MidiDevice.h"
 #include "Panel.h"
 #include "PianoKeyboard.h"
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QStandardItemModel>
 #include <cmath>
 
 QString ValueSpinBox::textFromValue(int value) const
@@ -86,6 +86,7 @@ MidiEdit::MidiEdit(Kind kind, Panel* panel, QWidget* parent) : MidiCtrl(kind, pa
     if (kind == ComboKind) {
         // Wide enough for its longest item: a choice is never shown cut.
         m_combo = new ChoiceBox(this);
+        m_combo->setChoices(nullptr, QFont());
         m_combo->setMaxVisibleItems(20);
         layout->addWidget(m_combo, 1);
         connect(m_combo, &QComboBox::activated, this, &MidiEdit::onComboActivated);
@@ -209,15 +210,101 @@ void MidiEdit::refreshItems()
         fillCombo();
 }
 
+namespace {
+
+// The category an item names: its data-table row's group path, else the
+// text before the separator.
+QString categoryText(const ItemList::Item& item, const QString& separator)
+{
+    if (separator.isEmpty())
+        return QString();
+    if (!item.group.isEmpty())
+        return item.group.split(QLatin1Char('|')).join(QStringLiteral(" / "));
+    const int at = int(item.text.indexOf(separator));
+    return at > 0 ? item.text.left(at) : QString();
+}
+
+// "0012 Text": the value in that many digits (at least) before the text.
+QString numbered(int value, int digits, const QString& text)
+{
+    return QStringLiteral("%1 %2").arg(value, digits, 10, QLatin1Char('0')).arg(text);
+}
+
+// What a list control's rows are made of.
+struct ChoiceSource {
+    ItemList items;
+    int first = 0;
+    int last = 0; // a position of the list
+    int numbers = 0;
+    QString separator;
+    QString picture; // the resource of the picture
+    QPixmap cells;
+
+    bool operator==(const ChoiceSource& o) const
+    {
+        if (first != o.first || last != o.last || numbers != o.numbers || separator != o.separator || picture != o.picture
+            || cells.isNull() != o.cells.isNull() || items.count() != o.items.count())
+            return false;
+        for (int i = 0; i < items.count(); ++i) {
+            const ItemList::Item& a = items.at(i);
+            const ItemList::Item& b = o.items.at(i);
+            if (a.value != b.value || a.text != b.text || a.group != b.group)
+                return false;
+        }
+        return true;
+    }
+
+    std::shared_ptr<const ChoiceList> make() const
+    {
+        auto list = std::make_shared<ChoiceList>();
+        // One cell of the picture for every item of the whole list.
+        const int cells = items.count();
+        const int cellWidth = this->cells.isNull() || cells == 0 ? 0 : this->cells.width() / cells;
+        QString category;
+        QString group; // the group the category was made of (rows of a group follow each other)
+        for (int i = first; i <= last; ++i) {
+            const ItemList::Item& it = items.at(i);
+            if (!separator.isEmpty()) {
+                const QString c = !it.group.isEmpty() && it.group == group ? category : categoryText(it, separator);
+                group = it.group;
+                if (!c.isEmpty() && c != category) {
+                    if (list->count() > 0)
+                        list->append({QString(), ChoiceList::Separator, -1, QIcon()});
+                    list->append({c, ChoiceList::Heading, -1, QIcon()});
+                }
+                category = c;
+            }
+            ChoiceList::Row row;
+            row.text = numbers > 0 ? numbered(it.value, numbers, it.text) : it.text;
+            row.item = i;
+            if (cellWidth > 0)
+                row.icon = QIcon(this->cells.copy(i * cellWidth, 0, cellWidth, this->cells.height()));
+            list->append(row);
+        }
+        return list;
+    }
+};
+
+// The rows of a source, made once for every control that offers it.
+std::shared_ptr<const ChoiceList> sharedChoices(const ChoiceSource& source)
+{
+    static QList<std::pair<ChoiceSource, std::weak_ptr<const ChoiceList>>> made;
+    made.removeIf([](const auto& m) { return m.second.expired(); });
+    for (const auto& [kept, list] : std::as_const(made))
+        if (kept == source)
+            return list.lock();
+    std::shared_ptr<const ChoiceList> list = source.make();
+    made.append({source, list});
+    return list;
+}
+
+} // namespace
+
 QString MidiEdit::categoryOf(int itemIndex) const
 {
-    if (m_catSep.isEmpty() || itemIndex < 0 || itemIndex >= m_items.count())
+    if (itemIndex < 0 || itemIndex >= m_items.count())
         return QString();
-    const ItemList::Item& it = m_items.at(itemIndex);
-    if (!it.group.isEmpty())
-        return it.group.split(QLatin1Char('|')).join(QStringLiteral(" / "));
-    const int at = int(it.text.indexOf(m_catSep));
-    return at > 0 ? it.text.left(at) : QString();
+    return categoryText(m_items.at(itemIndex), m_catSep);
 }
 
 void MidiEdit::setCategorySeparator(const QString& separator)
@@ -229,6 +316,7 @@ void MidiEdit::setCategorySeparator(const QString& separator)
 
 void MidiEdit::setPicture(const QString& resource)
 {
+    m_pictureResource = resource;
     m_picture = resource.isEmpty() ? QPixmap() : QPixmap(resource);
     if (m_combo && m_items.isValid())
         fillCombo();
@@ -237,57 +325,49 @@ void MidiEdit::setPicture(const QString& resource)
 void MidiEdit::fillCombo()
 {
     m_refreshing = true;
-    m_combo->clear();
-    m_rowItem.clear();
-    const int last = m_last < 0 ? m_items.count() - 1 : qMin(m_last, m_items.count() - 1);
-    // One cell of the picture for every item of the whole list.
+    ChoiceSource source;
+    source.items = m_items;
+    source.first = m_first;
+    source.last = m_last < 0 ? m_items.count() - 1 : qMin(m_last, m_items.count() - 1);
+    source.numbers = m_numbers;
+    source.separator = m_catSep;
+    source.picture = m_pictureResource;
+    source.cells = m_picture;
     const int cells = m_items.count();
     const int cellWidth = m_picture.isNull() || cells == 0 ? 0 : m_picture.width() / cells;
     if (cellWidth > 0)
         m_combo->setIconSize(QSize(cellWidth, m_picture.height()));
-    QList<QStandardItem*> rows;
-    QString category;
-    for (int i = m_first; i <= last; ++i) {
-        const ItemList::Item& it = m_items.at(i);
-        if (!m_catSep.isEmpty()) {
-            const QString c = categoryOf(i);
-            if (!c.isEmpty() && c != category) {
-                if (!rows.isEmpty()) {
-                    auto* line = new QStandardItem;
-                    line->setData(QStringLiteral("separator"), Qt::AccessibleDescriptionRole);
-                    line->setFlags(Qt::NoItemFlags);
-                    rows << line;
-                    m_rowItem << -1;
-                }
-                auto* heading = new QStandardItem(c);
-                QFont bold = m_combo->font();
-                bold.setBold(true);
-                heading->setFont(bold);
-                heading->setFlags(Qt::NoItemFlags);
-                rows << heading;
-                m_rowItem << -1;
-            }
-            category = c;
-        }
-        auto* row = new QStandardItem(m_numbers > 0 ? QStringLiteral("%1 %2").arg(it.value, m_numbers, 10, QLatin1Char('0')).arg(it.text) : it.text);
-        if (cellWidth > 0)
-            row->setIcon(QIcon(m_picture.copy(i * cellWidth, 0, cellWidth, m_picture.height())));
-        rows << row;
-        m_rowItem << i;
-    }
-    if (auto* model = qobject_cast<QStandardItemModel*>(m_combo->model()))
-        model->invisibleRootItem()->appendRows(rows);
+    QFont bold = m_combo->font();
+    bold.setBold(true);
+    m_combo->setChoices(sharedChoices(source), bold);
     m_refreshing = false;
     refresh();
+}
+
+QComboBox* MidiEdit::comboBox() const
+{
+    return m_combo;
+}
+
+int MidiEdit::rowOfItem(int itemIndex) const
+{
+    const ChoiceList* list = m_combo ? m_combo->choices() : nullptr;
+    return list ? list->rowOfItem(itemIndex) : -1;
+}
+
+int MidiEdit::itemOfRow(int row) const
+{
+    const ChoiceList* list = m_combo ? m_combo->choices() : nullptr;
+    return list ? list->itemOfRow(row) : -1;
 }
 
 QStringList MidiEdit::itemTexts() const
 {
     QStringList out;
-    if (m_combo)
-        for (int i = 0; i < m_combo->count(); ++i)
-            if (m_rowItem.value(i, -1) >= 0)
-                out.append(m_combo->itemText(i));
+    if (const ChoiceList* list = m_combo ? m_combo->choices() : nullptr)
+        for (int i = 0; i < list->count(); ++i)
+            if (list->row(i).item >= 0)
+                out.append(list->row(i).text);
     return out;
 }
 
@@ -350,22 +430,14 @@ bool MidiEdit::canShow(int value) const
 
 void MidiEdit::showComboValue()
 {
-    auto* model = qobject_cast<QStandardItemModel*>(m_combo->model());
-    // The row of a value outside the list, from the last time.
-    if (model && m_combo->count() > m_rowItem.size())
-        model->removeRows(int(m_rowItem.size()), m_combo->count() - int(m_rowItem.size()));
     // No value, no row: a heading is no value either.
     const int item = m_value < 0 ? -1 : m_items.indexOf(m_value);
-    int row = item < 0 ? -1 : rowOfItem(item);
-    if (row < 0 && m_value >= 0 && model) {
-        // A value the instrument holds that the list has no item for is
-        // shown as its number, in a row that cannot be chosen.
-        auto* extra = new QStandardItem(QString::number(m_value));
-        extra->setFlags(Qt::NoItemFlags);
-        model->appendRow(extra);
-        row = m_combo->count() - 1;
-    }
-    m_combo->setCurrentIndex(row);
+    const int row = item < 0 ? -1 : rowOfItem(item);
+    // A value the instrument holds that the list has no item for is shown
+    // as its number, in a row that cannot be chosen.
+    const bool outside = row < 0 && m_value >= 0;
+    m_combo->setExtraRow(outside ? QString::number(m_value) : QString());
+    m_combo->setCurrentIndex(outside ? m_combo->count() - 1 : row);
 }
 
 void MidiEdit::onComboActivated(int row)

@@ -7,6 +7,8 @@
 #include <QSpinBox>
 #include <functional>
 
+class ChoiceBox;
+class ChoiceList;
 class PianoKeyboard;
 class QComboBox;
 class QLabel;
@@ -47,7 +49,7 @@ public:
     MidiEdit(Kind kind, Panel* panel, QWidget* parent = nullptr);
 
     bool isCombo() const { return m_kind == ComboKind; }
-    QComboBox* comboBox() const { return m_combo; }
+    QComboBox* comboBox() const;
     ValueSpinBox* spinBox() const { return m_spin; }
     QLabel* label() const { return m_label; }
     // Notes chosen on a keyboard picture of the edit's range, the note name
@@ -92,8 +94,8 @@ public:
     void setPicture(const QString& resource);
     bool hasPicture() const { return !m_picture.isNull(); }
     // The combo row of an item, and the item of a row (-1: a heading).
-    int rowOfItem(int itemIndex) const { return int(m_rowItem.indexOf(itemIndex)); }
-    int itemOfRow(int row) const { return m_rowItem.value(row, -1); }
+    int rowOfItem(int itemIndex) const;
+    int itemOfRow(int row) const;
 
     // An effect-type combo opens the template section of its type.
     void setOpener(const QString& section, const QString& subsection, const QString& flag);
@@ -122,7 +124,7 @@ private:
     void onSpinChanged(int value);
 
     QLabel* m_label = nullptr;
-    QComboBox* m_combo = nullptr;
+    ChoiceBox* m_combo = nullptr;
     PianoKeyboard* m_keyboard = nullptr;
     ValueSpinBox* m_spin = nullptr;
     ItemList m_items;
@@ -139,7 +141,7 @@ private:
     QString m_metric;
     QString m_catSep;
     QPixmap m_picture;
-    QList<int> m_rowItem; // combo row to item position, -1 for headings
+    QString m_pictureResource;
     QString m_openSection;
     QString m_subsection;
     QString m_flag;

@@ -29,6 +29,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -133,6 +136,99 @@ TEST_F(SonavelTest, WaveListsFollowTheElementsWaveMemory)
     trigger(EditorWindow::Receive);
     EXPECT_EQ(wave->itemTexts(), preset);
     EXPECT_EQ(page(2)->getEdit(QStringLiteral("Wave"))->value(), (mo.parameter(0x410203) << 7) | mo.parameter(0x410204));
+}
+
+// Each element's wave list, as the data table gives it: every preset wave
+// from the first, numbered, a heading before each category that cannot be
+// chosen; it shows the wave the instrument holds, picking a row or
+// stepping with the keyboard sends that wave, a wave the list lacks shows
+// its number and cannot be picked.
+TEST_F(SonavelTest, TheElementsWaveListsOfferEveryWaveAndSendTheOnePicked)
+{
+    const DeviceTable* table = motif.getTable(QStringLiteral("WaveList"));
+    ASSERT_NE(table, nullptr);
+    struct Row {
+        QString text;
+        int value; // -1: a heading or a line
+        bool operator==(const Row&) const = default;
+    };
+    QList<Row> expected;
+    QString category;
+    for (int i = 1; i < table->count(); ++i) {
+        const QString text = table->text(i);
+        const QString c = !table->group(i).isEmpty() ? table->group(i).split(QLatin1Char('|')).join(QStringLiteral(" / "))
+                                                     : text.left(qMax(0, int(text.indexOf(QLatin1Char(' ')))));
+        if (!c.isEmpty() && c != category) {
+            if (!expected.isEmpty())
+                expected.append({QString(), -1});
+            expected.append({c, -1});
+        }
+        category = c;
+        expected.append({QStringLiteral("%1 %2").arg(table->value(i), 4, 10, QLatin1Char('0')).arg(text), table->value(i)});
+    }
+    ASSERT_GT(expected.size(), 1800);
+    auto rows = [](MidiEdit* wave) {
+        QList<Row> out;
+        const QAbstractItemModel* m = wave->comboBox()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const bool choosable = m->flags(m->index(r, 0)) & Qt::ItemIsEnabled;
+            const int item = wave->itemOfRow(r);
+            out.append({m->index(r, 0).data().toString(), choosable && item >= 0 ? wave->items().at(item).value : -1});
+        }
+        return out;
+    };
+    // Nothing is known before a receive: nothing is shown.
+    for (int e = 0; e < 4; ++e) {
+        MidiEdit* wave = page(e)->getEdit(QStringLiteral("Wave"));
+        EXPECT_EQ(wave->comboBox()->currentIndex(), -1) << e;
+        EXPECT_EQ(wave->text(), QString()) << e;
+    }
+    setOnInstrument(0x410103, 2, 0x0105);
+    setOnInstrument(0x410303, 2, 4000);
+    trigger(EditorWindow::Receive);
+    wire();
+    for (int e = 0; e < 4; ++e) {
+        SCOPED_TRACE(e);
+        MidiEdit* wave = page(e)->getEdit(QStringLiteral("Wave"));
+        QList<Row> shown = rows(wave);
+        if (e == 3) {
+            // A wave beyond the list: its number, in a row of its own.
+            ASSERT_EQ(shown.size(), expected.size() + 1);
+            EXPECT_EQ(shown.takeLast(), (Row{QStringLiteral("4000"), -1}));
+            EXPECT_EQ(wave->comboBox()->currentIndex(), expected.size());
+            emit wave->comboBox()->activated(wave->comboBox()->currentIndex());
+            EXPECT_EQ(wire(), QList<QByteArray>{});
+        }
+        EXPECT_TRUE(shown == expected);
+        const int value = (mo.parameter(0x410003 + unsigned(e) * 0x100) << 7) | mo.parameter(0x410004 + unsigned(e) * 0x100);
+        if (e != 3) {
+            const auto at = std::find_if(expected.begin(), expected.end(), [&](const Row& r) { return r.value == value; });
+            ASSERT_NE(at, expected.end());
+            EXPECT_EQ(wave->text(), at->text);
+        }
+        // The open list shows every row.
+        wave->comboBox()->showPopup();
+        EXPECT_EQ(wave->comboBox()->view()->model()->rowCount(), expected.size() + (e == 3 ? 1 : 0));
+        wave->comboBox()->hidePopup();
+    }
+    MidiEdit* wave = page(1)->getEdit(QStringLiteral("Wave"));
+    EXPECT_EQ(wave->text(), QStringLiteral("0261 ") + table->text(table->indexOf(0x0105)));
+    // Picked: the last wave of a category; then one down is the first of
+    // the next category, over its heading.
+    int last = -1;
+    for (int r = 0; r + 2 < expected.size() && last < 0; ++r)
+        if (expected.at(r).value >= 0 && expected.at(r + 1).value < 0)
+            last = r;
+    ASSERT_GE(last, 0);
+    const int next = expected.at(last + 3).value;
+    ASSERT_GE(next, 0);
+    wave->comboBox()->setCurrentIndex(last);
+    emit wave->comboBox()->activated(last);
+    EXPECT_EQ(wire(), QList<QByteArray>{parameterChange(0x410103, 2, expected.at(last).value)});
+    QTest::keyClick(wave->comboBox(), Qt::Key_Down);
+    EXPECT_EQ(wire(), QList<QByteArray>{parameterChange(0x410103, 2, next)});
+    EXPECT_EQ(wave->value(), next);
+    EXPECT_EQ((mo.parameter(0x410103) << 7) | mo.parameter(0x410104), next);
 }
 
 // --- The mode switch ------------------------------------------------------------

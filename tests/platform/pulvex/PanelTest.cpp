@@ -1077,11 +1077,16 @@ TEST_F(PanelDisplayTest, ChoicesShowTheirPictureAndWaveListsTheirCategories)
         rows << wave->comboBox()->itemText(r);
     EXPECT_EQ(rows, (QStringList{"Ap", "0001 Ap Grand", "0002 Ap Bright", "", "Dr / Bass Drums", "0003 Dr Kick", "0004 Dr Kick 2"}));
     EXPECT_EQ(wave->itemTexts(), (QStringList{"0001 Ap Grand", "0002 Ap Bright", "0003 Dr Kick", "0004 Dr Kick 2"}));
-    auto* model = qobject_cast<QStandardItemModel*>(wave->comboBox()->model());
+    const QAbstractItemModel* model = wave->comboBox()->model();
     ASSERT_NE(model, nullptr);
-    EXPECT_FALSE(model->item(0)->flags() & Qt::ItemIsEnabled);
-    EXPECT_FALSE(model->item(4)->flags() & Qt::ItemIsEnabled);
-    EXPECT_TRUE(model->item(5)->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEnabled);
+    EXPECT_FALSE(model->flags(model->index(3, 0)) & Qt::ItemIsEnabled);
+    EXPECT_FALSE(model->flags(model->index(4, 0)) & Qt::ItemIsEnabled);
+    EXPECT_TRUE(model->flags(model->index(5, 0)) & Qt::ItemIsEnabled);
+    // The headings show in bold, the line between categories as one.
+    EXPECT_TRUE(model->data(model->index(4, 0), Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(model->data(model->index(5, 0), Qt::FontRole).isValid());
+    EXPECT_EQ(model->data(model->index(3, 0), Qt::AccessibleDescriptionRole).toString(), QStringLiteral("separator"));
     keys->OnSysex(std::make_unique<MotifSysex>(change(0x400042, 2, 3)).get());
     EXPECT_EQ(wave->comboBox()->currentText(), QStringLiteral("0003 Dr Kick"));
     out.sent.clear();
