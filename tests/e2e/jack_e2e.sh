@@ -27,7 +27,13 @@ command -v jack_wait >/dev/null || fail "jack_wait is not installed (package jac
 exec 9>"${TMPDIR:-/tmp}/velmora-e2e.lock"
 command -v flock >/dev/null && { flock -w 600 9 || fail "another end-to-end run holds the lock"; }
 
-server="velmora-e2e-$$"
+# One name for every run (the lock above keeps runs apart): JACK reclaims a
+# registry entry left by a server that was killed only when a server of the
+# same name starts, so a new name per run would leak one of its eight
+# entries at every killed run, until no JACK server starts on the machine.
+# (Not a client's name: JACK makes a client's socket from its name the way
+# it makes the server's, and the one would take the other's place.)
+server="velmora-e2e-jack"
 work=$(mktemp -d)
 jack_pid=""
 cable_pid=""
@@ -67,8 +73,16 @@ export QT_QPA_PLATFORM=offscreen
 # more than jackd's default half second, so the time-out is 5 s.
 sync="--sync -t 5000"
 [ "${E2E_JACK_ASYNC:-0}" = 1 ] && sync=""
+# A server of that name still running from an earlier run would be the one
+# the test talks to, whatever its settings.
+if [ "$(timeout 5 jack_wait -s "$server" -c 2>/dev/null)" = running ]; then
+    fail "a JACK server named $server is running already (left by an earlier run?)"
+fi
 jackd --no-realtime $sync -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
+# The server must be ours: it stops at once when the name is taken.
+sleep 0.2
+kill -0 "$jack_pid" 2>/dev/null || { cat "$work/jackd.log" >&2; fail "the JACK server did not start"; }
 if ! timeout 15 jack_wait -s "$server" -w -t 10 >/dev/null 2>&1; then
     cat "$work/jackd.log" >&2
     fail "the JACK server did not start"
