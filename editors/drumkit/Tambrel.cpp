@@ -84,7 +84,10 @@ void Tambrel::buildKeyPanels()
     m_key.init(this, QPoint(p.x() + 9, keyY), false);
     m_key.setMargins(2, 2, 2, 2);
     m_key.setControlWidth(85);
-    m_key.loadSection(QStringLiteral("Drum:Key"), -1, QString());
+    // The key panels show the key the window opens on from the start:
+    // built once for it, not for no key first and again for it.
+    const int opening = OpeningKey - FirstKey;
+    m_key.loadSection(QStringLiteral("Drum:Key"), opening, QString());
 
     const int key2Y = p.y() + hc + 12;
     m_key2.init(this, QPoint(p.x(), key2Y), true);
@@ -93,15 +96,26 @@ void Tambrel::buildKeyPanels()
     // As wide as the selection and common panels above it, as the other
     // editors' tab panels are.
     m_key2.setMinimumWidth(ws + 12 + wc);
-    // A blank title until a key is chosen, so that the panel keeps room
-    // for the key's name in the window's size.
-    m_key2.loadSection(QStringLiteral("Drum:Key2"), -1, QStringLiteral(" "));
+    m_key2.loadSection(QStringLiteral("Drum:Key2"), opening, keyTitle(OpeningKey));
     m_key2.lower();
 
     addPanel(&m_keySelection);
     addPanel(&m_key);
     addPanel(&m_key2);
     setFixedSize(ws + wc + 40, hc + m_key2.geometry().height() + 68);
+    fitKeyPanels();
+}
+
+QString Tambrel::keyTitle(int note)
+{
+    return VarArgs::format(QStringLiteral("Drum Key %s"), ItemList::noteName(note));
+}
+
+void Tambrel::fitKeyPanels()
+{
+    // The key panels grow when a key's controls come: the window follows,
+    // by the same rule as at construction.
+    setFixedSize(qMax(maximumWidth(), m_key2.geometry().right() + 15), m_common.geometry().height() + m_key2.geometry().height() + 68);
 }
 
 void Tambrel::createCommands()
@@ -137,7 +151,7 @@ void Tambrel::initDevice()
 
 void Tambrel::onLoadWindow()
 {
-    selectKey(36);
+    selectKey(OpeningKey);
     EditorWindow::onLoadWindow();
 }
 
@@ -199,11 +213,13 @@ void Tambrel::keyTimerExpired()
 void Tambrel::pointKeyPanels(int index, const QString& title)
 {
     const QScopedValueRollback busy(m_keyBusy, true);
-    m_key.loadSection(QStringLiteral("Drum:Key"), index, QString());
-    m_key2.loadSection(QStringLiteral("Drum:Key2"), index, title);
-    // The key panels grow when a key's controls come: the window follows,
-    // by the same rule as at construction.
-    setFixedSize(qMax(maximumWidth(), m_key2.geometry().right() + 15), m_common.geometry().height() + m_key2.geometry().height() + 68);
+    // The panels already showing that key (the opening one) stay as built.
+    const bool shown = m_key.isLoaded() && m_key.index() == index && m_key2.isLoaded() && m_key2.index() == index && m_key2.title() == title;
+    if (!shown) {
+        m_key.loadSection(QStringLiteral("Drum:Key"), index, QString());
+        m_key2.loadSection(QStringLiteral("Drum:Key2"), index, title);
+    }
+    fitKeyPanels();
 }
 
 bool Tambrel::selectKey(int note)
@@ -213,7 +229,7 @@ bool Tambrel::selectKey(int note)
         return false;
     selector->setValue(note);
     m_currentKey = note;
-    const QString title = VarArgs::format(QStringLiteral("Drum Key %s"), ItemList::noteName(note));
+    const QString title = keyTitle(note);
     const int i = currentIndex();
     if (i < 0) {
         pointKeyPanels(-1, title);

@@ -39,6 +39,7 @@ public:
     };
     static constexpr int FirstKey = 24;   // note of key index 0
     static constexpr int LastKey = 96;
+    static constexpr int OpeningKey = 36; // the key the window opens on (C1)
     static constexpr int NoteDelay = 350;     // after a note from the instrument
     static constexpr int SelectorDelay = 500; // after a choice on screen
     static constexpr int KeyTimeout = 3000;   // key copy, paste and swap
@@ -95,6 +96,9 @@ private:
     void buildKeyPanels();
     // Points both key panels at a key index (-1: none), titled for the note.
     void pointKeyPanels(int index, const QString& title);
+    // Sizes the window to the key panels.
+    void fitKeyPanels();
+    static QString keyTitle(int note);
     void keyTimerExpired();
     // Switches the wave list after the key's wave memory (0 preset, 2 user).
     void applyWaveMemory(int value);

@@ -103,6 +103,8 @@ void MidiEditorWindow::keepBlock(const Sysex* block)
 {
     std::unique_ptr<Sysex> copy(m_device ? m_device->createSysex() : new Sysex);
     copy->setBytes(block->bytes());
+    for (auto it = m_looseBytes.begin(); it != m_looseBytes.end();)
+        it = copy->getParameterPos(MidiParam(it.key(), 1)) >= 0 ? m_looseBytes.erase(it) : std::next(it);
     for (int i = 0; i < m_image.count(); ++i)
         if (m_image.at(i)->address() == block->address()) {
             m_image.removeAt(i);
@@ -116,22 +118,40 @@ void MidiEditorWindow::keepBytes(unsigned int address, const QByteArray& bytes)
 {
     for (int i = 0; i < bytes.size(); ++i) {
         const MidiParam byte(address + unsigned(i), 1);
-        for (int k = 0; k < m_image.count(); ++k) {
+        bool kept = false;
+        for (int k = 0; k < m_image.count() && !kept; ++k) {
             Sysex* block = m_image.at(k);
             const int pos = block->getParameterPos(byte);
             if (pos >= 0) {
                 block->setDataAt(pos, static_cast<unsigned char>(bytes.at(i)));
-                break;
+                kept = true;
             }
         }
+        if (!kept)
+            m_looseBytes.insert(byte.address(), bytes.at(i));
     }
 }
 
-void MidiEditorWindow::fillControls(Panel*, const QList<MidiCtrl*>& controls)
+void MidiEditorWindow::fillControls(Panel*, const QList<MidiCtrl*>& controls, bool late)
 {
     for (int i = 0; i < m_image.count(); ++i)
         for (MidiCtrl* c : controls)
             c->updateFromSysex(m_image.at(i));
+    if (!late)
+        return;
+    for (MidiCtrl* c : controls)
+        for (int b = 0; b < c->bindingCount(); ++b) {
+            const MidiParam p = c->binding(b).param;
+            QByteArray bytes;
+            for (int i = 0; i < qMax(1, p.size()); ++i) {
+                const auto it = m_looseBytes.constFind(p.address() + unsigned(i));
+                if (it == m_looseBytes.constEnd())
+                    break;
+                bytes.append(*it);
+            }
+            if (!bytes.isEmpty() && bytes.size() == qMax(1, p.size()))
+                c->takeParamValue(p, p.valueOfBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())));
+        }
 }
 
 void MidiEditorWindow::OnPatchChange(Patch, MidiSource) {}

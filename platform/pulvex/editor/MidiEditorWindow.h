@@ -6,6 +6,8 @@
 #include "MainWindow.h"
 #include "MidiClient.h"
 #include "PanelOwner.h"
+
+#include <QMap>
 #include "ToolButton.h"
 #include "TransmitProgress.h"
 
@@ -117,7 +119,7 @@ public:
     MidiDevice* panelDevice() const override { return m_device; }
     void onPanelMessage(int message, const QVariant& first, const QVariant& second) override { onMessage(message, first, second); }
     ColorManager* panelColors() const override { return const_cast<ColorManager*>(&m_colors); }
-    void fillControls(Panel* panel, const QList<MidiCtrl*>& controls) override;
+    void fillControls(Panel* panel, const QList<MidiCtrl*>& controls, bool late) override;
 
     // The patch type of the edit buffer the editor edits, -1 for none, and
     // its name in messages ("voice").
@@ -158,6 +160,9 @@ private:
     void keepBytes(unsigned int address, const QByteArray& bytes);
 
     BulkDump m_image;
+    // Parameter bytes the window saw (the instrument's changes and its
+    // own) that no kept block holds, by address, until a block holds them.
+    QMap<unsigned int, char> m_looseBytes;
     // Inside a dump the instrument framed for another slot.
     bool m_inForeignDump = false;
     int m_currentPanel = 0;

@@ -211,7 +211,7 @@ void Panel::finishLoad()
         c->applyEnableRule(true);
     // What the window already holds of the edit buffer shows at once.
     if (PanelOwner* o = owner())
-        o->fillControls(this, m_controls);
+        o->fillControls(this, m_controls, false);
     updateEnabling();
     if (m_stack)
         m_stack->setCurrentIndex(0);
@@ -434,7 +434,7 @@ void Panel::buildTabPage(int tab)
     for (MidiCtrl* c : fresh)
         c->applyEnableRule(true);
     if (PanelOwner* o = owner())
-        o->fillControls(this, fresh);
+        o->fillControls(this, fresh, true);
     updateEnabling();
     const QList<QWidget*> widgets = page->findChildren<QWidget*>();
     if (m_selectsOnClick)

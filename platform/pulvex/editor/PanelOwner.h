@@ -35,11 +35,14 @@ public:
         (void)second;
     }
     virtual ColorManager* panelColors() const { return nullptr; }
-    // Controls of a panel have been built (the panel's, or a tab's built
-    // on first show): they take the values the owner already knows.
-    virtual void fillControls(Panel* panel, const QList<MidiCtrl*>& controls)
+    // Controls of a panel have been built: they take the values the owner
+    // already knows. Late: a tab built on its first show, after the panel,
+    // which takes too what the owner saw meanwhile of parameters it keeps
+    // no block of, as it would have had it been built with the panel.
+    virtual void fillControls(Panel* panel, const QList<MidiCtrl*>& controls, bool late)
     {
         (void)panel;
         (void)controls;
+        (void)late;
     }
 };

@@ -205,6 +205,44 @@ TEST_P(EditorTabs, ATabFirstShownWithNothingReceivedShowsNoneAndSendsNothing)
     EXPECT_EQ(wire(), QList<QByteArray>{});
 }
 
+TEST_P(EditorTabs, WithNothingReceivedATabFirstShownShowsTheChangesTheInstrumentSentMeanwhile)
+{
+    mo.injectFault(MoEmulator::Fault::NoReply, 0, true);
+    Panel* second = pages()->panel(1);
+    const int last = tabWithField(second);
+    ASSERT_GT(last, 0);
+    ASSERT_FALSE(second->isTabBuilt(last));
+    // The instrument's own changes: one for a field of the tab shown, one
+    // for a field of the tab not built yet.
+    const QDomElement shownField = plainField(second, 0);
+    const QDomElement lateField = plainField(second, last);
+    ASSERT_FALSE(shownField.isNull());
+    ASSERT_FALSE(lateField.isNull());
+    const unsigned int shownAddress = PanelLayout::address(shownField.attribute(QStringLiteral("address")), second->index());
+    const unsigned int lateAddress = PanelLayout::address(lateField.attribute(QStringLiteral("address")), second->index());
+    rig.emulatorOut->sendBytes(parameterChange(shownAddress, 1, 33));
+    rig.emulatorOut->sendBytes(parameterChange(lateAddress, 1, 44));
+    EmulatorRig::settle();
+    ASSERT_FALSE(second->isTabBuilt(last));
+    clickTab(last);
+    clickTab(0);
+    EXPECT_EQ(wire(), QList<QByteArray>{});
+    int known = 0;
+    for (MidiCtrl* c : second->controls()) {
+        if (!c->isBound())
+            continue;
+        const unsigned int a = c->param().address();
+        if (a == shownAddress || a == lateAddress) {
+            EXPECT_EQ(c->value(), a == shownAddress ? 33 : 44) << c->title().toStdString();
+            ++known;
+        } else {
+            // Nothing else is known: blank, as on the tab shown from the start.
+            EXPECT_EQ(c->binding(0).value, -1) << c->title().toStdString();
+        }
+    }
+    EXPECT_GE(known, 2);
+}
+
 TEST_P(EditorTabs, AControlOfATabBuiltOnItsFirstShowSendsItsParameterChange)
 {
     markEditBuffer();

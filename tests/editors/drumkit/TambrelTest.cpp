@@ -173,7 +173,12 @@ TEST_F(TambrelTest, BuildsItsPanelsCommandsAndMenus)
 
 TEST_F(TambrelTest, OpensOnKey36AndReadsTheReceiveChannel)
 {
+    // The key panels are built for the opening key once, not again when
+    // the window opens on it.
+    const QList<MidiCtrl*> built = window->key2Panel()->controls();
+    ASSERT_FALSE(built.isEmpty());
     window->onLoadWindow();
+    EXPECT_EQ(window->key2Panel()->controls(), built);
     EXPECT_EQ(window->currentKey(), 36);
     EXPECT_EQ(window->keyEdit()->value(), 36);
     EXPECT_EQ(window->key2Panel()->title(), QStringLiteral("Drum Key C1"));
