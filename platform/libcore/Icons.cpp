@@ -3,10 +3,13 @@
 #include "SizedIconEngine.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -102,7 +105,7 @@ QList<QSize> allSizes()
 // right, at each size (each drawn when first shown).
 QIcon withBadge(const QIcon& base, const QPixmap& badge)
 {
-    return QIcon(new SizedIconEngine(allSizes(), [base, badge](QIcon& icon, const QSize& at) {
+    return QIcon(new SizedIconEngine(allSizes(), [base, badge](QIcon& icon, const QSize& at, QIcon::State) {
         const int size = at.width();
         const int side = (size * 3 + 3) / 4;
         QPixmap pixmap(size, size);
@@ -145,7 +148,7 @@ QIcon bundled(const QString& name)
             found.append(size);
     if (found.isEmpty())
         return QIcon();
-    return QIcon(new SizedIconEngine(found, [context, name](QIcon& icon, const QSize& size) {
+    return QIcon(new SizedIconEngine(found, [context, name](QIcon& icon, const QSize& size, QIcon::State) {
         const QPixmap pixels = PreparedPicture::load(bundledFile(size.width(), context, name, "pixels"));
         if (pixels.size() == size)
             icon.addPixmap(pixels);
@@ -162,7 +165,42 @@ QIcon fromFile(const QString& file)
     const QSize size = reader.size();
     if (!size.isValid() || reader.imageCount() > 1)
         return QIcon(file);
-    return QIcon(new SizedIconEngine({size}, [file](QIcon& icon, const QSize&) { icon.addFile(file); }));
+    return QIcon(new SizedIconEngine({size}, [file](QIcon& icon, const QSize&, QIcon::State) { icon.addFile(file); }));
+}
+
+QIcon standard(QStyle* style, QStyle::StandardPixmap which)
+{
+    // The pictures Qt's common style reads for these, in Qt's own
+    // resources, where no desktop icon theme is in use; with a theme, or
+    // another style, the style's own icon.
+    struct Pictures {
+        QStyle::StandardPixmap which;
+        const char* off;
+        const char* on;
+    };
+    static constexpr Pictures common[] = {{QStyle::SP_DirIcon, "dirclosed", "diropen"}, {QStyle::SP_FileIcon, "file", nullptr}};
+    const auto it = std::find_if(std::begin(common), std::end(common), [which](const Pictures& p) { return p.which == which; });
+    const QByteArray styleName = style ? QByteArray(style->metaObject()->className()) : QByteArray();
+    const bool commonStyle = styleName == "QFusionStyle" || styleName == "QCommonStyle";
+    const bool themed = QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty();
+    const auto file = [](const char* picture, int size) {
+        return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(QLatin1String(picture)).arg(size);
+    };
+    QList<QSize> off, on;
+    if (it != std::end(common) && commonStyle && !themed) {
+        for (int size : {16, 32, 128}) {
+            if (!QFile::exists(file(it->off, size)) || (it->on && !QFile::exists(file(it->on, size))))
+                return style->standardIcon(which);
+            off.append(QSize(size, size));
+            if (it->on)
+                on.append(QSize(size, size));
+        }
+        const Pictures pictures = *it;
+        return QIcon(new SizedIconEngine(off, [pictures, file](QIcon& icon, const QSize& size, QIcon::State state) {
+            icon.addFile(file(state == QIcon::On ? pictures.on : pictures.off, size.width()), size, QIcon::Normal, state);
+        }, on));
+    }
+    return style ? style->standardIcon(which) : QIcon();
 }
 
 QIcon forPicture(const QString& picture)

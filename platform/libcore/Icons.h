@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QStyle>
 #include <QString>
 #include <QStringList>
 
@@ -24,4 +25,8 @@ QIcon bundled(const QString& name);
 // The icon of a picture file, as QIcon(file) makes it, but read when it is
 // first shown.
 QIcon fromFile(const QString& file);
+// The style's icon, as QStyle::standardIcon() gives it; the folder and the
+// file icon of Qt's own styles read each size when first shown (the style
+// reads every size, up to 128 pixels, for every icon it gives).
+QIcon standard(QStyle* style, QStyle::StandardPixmap which);
 } // namespace Icons

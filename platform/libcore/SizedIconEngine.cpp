@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 namespace {
 
@@ -14,24 +15,31 @@ int area(const QSize& s)
 
 } // namespace
 
-SizedIconEngine::SizedIconEngine(const QList<QSize>& sizes, Maker maker)
-    : m_sizes(sizes), m_made(sizes.size(), false), m_maker(std::move(maker))
+SizedIconEngine::SizedIconEngine(const QList<QSize>& sizes, Maker maker, const QList<QSize>& onSizes) : m_maker(std::move(maker))
 {
+    for (const QSize& size : sizes)
+        m_pictures.append({size, QIcon::Off, false});
+    for (const QSize& size : onSizes)
+        m_pictures.append({size, QIcon::On, false});
 }
 
-int SizedIconEngine::bestFor(const QSize& size) const
+int SizedIconEngine::bestFor(const QSize& size, QIcon::State state) const
 {
-    // As QIcon chooses among the pictures it holds: by area, the smallest
-    // that is at least as large as asked for, else the largest.
+    // As QIcon chooses among the pictures it holds: of the state asked for
+    // where there is one, then by area, the smallest that is at least as
+    // large as asked for, else the largest.
+    const bool hasState = std::any_of(m_pictures.cbegin(), m_pictures.cend(), [state](const Picture& p) { return p.state == state; });
     const int wanted = area(size);
     int best = -1;
-    for (int i = 0; i < m_sizes.size(); ++i) {
+    for (int i = 0; i < m_pictures.size(); ++i) {
+        if (hasState && m_pictures.at(i).state != state)
+            continue;
         if (best < 0) {
             best = i;
             continue;
         }
-        const int a = area(m_sizes.at(i));
-        const int b = area(m_sizes.at(best));
+        const int a = area(m_pictures.at(i).size);
+        const int b = area(m_pictures.at(best).size);
         const bool aFits = a >= wanted;
         const bool bFits = b >= wanted;
         if (aFits && bFits ? a < b : aFits != bFits ? aFits : a > b)
@@ -42,15 +50,15 @@ int SizedIconEngine::bestFor(const QSize& size) const
 
 void SizedIconEngine::make(int index)
 {
-    if (index < 0 || m_made.at(index))
+    if (index < 0 || m_pictures.at(index).made)
         return;
-    m_made[index] = true;
-    m_maker(m_icon, m_sizes.at(index));
+    m_pictures[index].made = true;
+    m_maker(m_icon, m_pictures.at(index).size, m_pictures.at(index).state);
 }
 
 void SizedIconEngine::makeAll()
 {
-    for (int i = 0; i < m_sizes.size(); ++i)
+    for (int i = 0; i < m_pictures.size(); ++i)
         make(i);
 }
 
@@ -65,10 +73,10 @@ QSize SizedIconEngine::actualSize(const QSize& size, QIcon::Mode mode, QIcon::St
 {
     if (m_added)
         return m_icon.actualSize(size, mode, state);
-    const int best = bestFor(size);
+    const int best = bestFor(size, state);
     if (best < 0)
         return QSize();
-    QSize actual = m_sizes.at(best);
+    QSize actual = m_pictures.at(best).size;
     if (actual.width() > size.width() || actual.height() > size.height())
         actual.scale(size, Qt::KeepAspectRatio);
     return actual;
@@ -77,7 +85,7 @@ QSize SizedIconEngine::actualSize(const QSize& size, QIcon::Mode mode, QIcon::St
 QPixmap SizedIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
 {
     if (!m_added)
-        make(bestFor(size));
+        make(bestFor(size, state));
     // At a ratio of 1 the icon asks its engine for exactly this size.
     return m_icon.pixmap(size, 1.0, mode, state);
 }
@@ -109,21 +117,25 @@ QIconEngine* SizedIconEngine::clone() const
 
 QList<QSize> SizedIconEngine::availableSizes(QIcon::Mode mode, QIcon::State state)
 {
-    if (!m_added && mode == QIcon::Normal && state == QIcon::Off)
-        return m_sizes;
-    return m_icon.availableSizes(mode, state);
+    if (m_added || mode != QIcon::Normal)
+        return m_icon.availableSizes(mode, state);
+    QList<QSize> sizes;
+    for (const Picture& p : std::as_const(m_pictures))
+        if (p.state == state)
+            sizes.append(p.size);
+    return sizes;
 }
 
 bool SizedIconEngine::isNull()
 {
-    return m_sizes.isEmpty() && m_icon.isNull();
+    return m_pictures.isEmpty() && m_icon.isNull();
 }
 
 QList<QSize> SizedIconEngine::madeSizes() const
 {
     QList<QSize> made;
-    for (int i = 0; i < m_sizes.size(); ++i)
-        if (m_made.at(i))
-            made.append(m_sizes.at(i));
+    for (const Picture& p : m_pictures)
+        if (p.made)
+            made.append(p.size);
     return made;
 }

@@ -6,10 +6,12 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColorSpace>
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
+#include <QStyle>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -103,6 +105,40 @@ TEST(Icons, EveryKnownPictureHasItsIconInTheBundledSetAtEverySize)
     // The set's licence travels with it.
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/Tango/COPYING")));
     QIcon::setThemeName(QString());
+}
+
+// The folder and file icons of the style, each size read when first shown:
+// the style's own pictures at every size, mode and state; with a desktop
+// theme, the style's icon itself.
+TEST(Icons, TheStylesFolderAndFileIconsShowTheStylesPictures)
+{
+    QStyle* style = QApplication::style();
+    const auto pixels = [](const QIcon& icon, int size, QIcon::Mode mode, QIcon::State state) {
+        QImage image = icon.pixmap(QSize(size, size), mode, state).toImage().convertToFormat(QImage::Format_ARGB32);
+        image.setColorSpace(QColorSpace());
+        return image;
+    };
+    for (const QString& theme : {QString(), QStringLiteral("velmora-test-no-theme")}) {
+        QIcon::setThemeName(theme);
+        for (QStyle::StandardPixmap which : {QStyle::SP_DirIcon, QStyle::SP_FileIcon}) {
+            const QIcon shown = Icons::standard(style, which);
+            const QIcon before = style->standardIcon(which);
+            ASSERT_FALSE(shown.isNull());
+            for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+                EXPECT_EQ(shown.availableSizes(QIcon::Normal, state), before.availableSizes(QIcon::Normal, state)) << which;
+                for (int size : {16, 20, 24, 32, 48, 64, 128, 256})
+                    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+                        EXPECT_EQ(shown.actualSize(QSize(size, size), mode, state), before.actualSize(QSize(size, size), mode, state));
+                        EXPECT_EQ(pixels(shown, size, mode, state), pixels(before, size, mode, state))
+                            << which << " at " << size << " " << mode << " " << state << " theme " << qPrintable(theme);
+                    }
+            }
+        }
+    }
+    QIcon::setThemeName(QString());
+    // Other pictures are the style's.
+    EXPECT_EQ(pixels(Icons::standard(style, QStyle::SP_DriveHDIcon), 16, QIcon::Normal, QIcon::Off),
+              pixels(style->standardIcon(QStyle::SP_DriveHDIcon), 16, QIcon::Normal, QIcon::Off));
 }
 
 TEST_P(CommandIcons, EveryCommandPictureIsARealIcon)

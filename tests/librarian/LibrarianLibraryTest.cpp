@@ -152,14 +152,15 @@ TEST_F(LibrarianTest, ThePatchListShowsEveryNameWhole)
 // show what the pictures read when the view was made showed.
 TEST_F(LibrarianTest, TheTreeAndTheListShowTheirPicturesAsWhenReadAtOnce)
 {
-    const auto pixels = [](const QIcon& icon, int size, QIcon::Mode mode) {
-        return icon.pixmap(size, size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto pixels = [](const QIcon& icon, int size, QIcon::Mode mode, QIcon::State state) {
+        return icon.pixmap(size, size, mode, state).toImage().convertToFormat(QImage::Format_ARGB32);
     };
     const auto same = [&](const QIcon& shown, const QIcon& before) {
         for (int size : {16, 20, 24, 32, 48})
             for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected})
-                if (shown.isNull() || pixels(shown, size, mode) != pixels(before, size, mode))
-                    return false;
+                for (QIcon::State state : {QIcon::Off, QIcon::On})
+                    if (shown.isNull() || pixels(shown, size, mode, state) != pixels(before, size, mode, state))
+                        return false;
         return true;
     };
     instrumentVoice(Patch(USER1, 0), QStringLiteral("Full Grand"));

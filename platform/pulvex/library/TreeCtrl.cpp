@@ -1,4 +1,5 @@
 #include "TreeCtrl.h"
+#include "Icons.h"
 #include "Library.h"
 
 #include <QApplication>
@@ -74,7 +75,7 @@ QVariant LibraryTreeModel::data(const QModelIndex& index, int role) const
         const bool folder = n->childCount() > 0 || n->type() == Library::FolderNode;
         QIcon& icon = folder ? m_folderIcon : m_fileIcon;
         if (icon.isNull())
-            icon = QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+            icon = Icons::standard(QApplication::style(), folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
         return icon;
     }
     return QVariant();

@@ -57,7 +57,7 @@ protected:
             sizes.append(QSize(size, size));
             files.insert(size, path);
         }
-        engine = new SizedIconEngine(sizes, [this](QIcon& icon, const QSize& size) { icon.addFile(files.value(size.width()), size); });
+        engine = new SizedIconEngine(sizes, [this](QIcon& icon, const QSize& size, QIcon::State) { icon.addFile(files.value(size.width()), size); });
         lazy = QIcon(engine);
     }
 
@@ -138,7 +138,7 @@ TEST(SizedIconEngine, PicturesAddedLaterJoinTheOthers)
     red.fill(Qt::red);
     QImage blue(40, 40, QImage::Format_ARGB32);
     blue.fill(Qt::blue);
-    QIcon lazy(new SizedIconEngine({QSize(20, 20)}, [&](QIcon& icon, const QSize&) { icon.addPixmap(QPixmap::fromImage(red)); }));
+    QIcon lazy(new SizedIconEngine({QSize(20, 20)}, [&](QIcon& icon, const QSize&, QIcon::State) { icon.addPixmap(QPixmap::fromImage(red)); }));
     QIcon plain;
     plain.addPixmap(QPixmap::fromImage(red));
     for (QIcon* icon : {&lazy, &plain}) {
@@ -150,5 +150,5 @@ TEST(SizedIconEngine, PicturesAddedLaterJoinTheOthers)
     for (int side : {10, 20, 30, 40, 50})
         for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
             EXPECT_EQ(pixels(lazy.pixmap(side, mode)), pixels(plain.pixmap(side, mode))) << side << " " << mode;
-    EXPECT_TRUE(QIcon(new SizedIconEngine({}, [](QIcon&, const QSize&) {})).isNull());
+    EXPECT_TRUE(QIcon(new SizedIconEngine({}, [](QIcon&, const QSize&, QIcon::State) {})).isNull());
 }
