@@ -107,8 +107,9 @@ protected:
             auto* field = qobject_cast<MidiEdit*>(c);
             const bool fits = !field || !field->spinBox() || (c->value() >= field->minimum() && c->value() <= field->maximum());
             EXPECT_EQ(c->isKnown(), fits) << c->title().toStdString() << " " << c->value();
-            if (!fits)
+            if (!fits) {
                 EXPECT_EQ(field->spinBox()->text(), QString()) << c->title().toStdString() << " " << c->value();
+            }
             for (int i = 0; i < c->bindingCount(); ++i)
                 EXPECT_EQ(c->binding(i).value, held(c->binding(i).param))
                     << c->title().toStdString() << " at " << QString::number(c->binding(i).param.address(), 16).toStdString();

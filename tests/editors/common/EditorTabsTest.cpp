@@ -265,9 +265,11 @@ TEST_P(EditorTabs, AControlOfATabBuiltOnItsFirstShowSendsItsParameterChange)
     EXPECT_EQ(wire(), QList<QByteArray>{parameterChange(address, 1, value)});
     EXPECT_EQ(mo.parameter(address), value);
     // The page's other controls of that parameter show it too.
-    for (MidiCtrl* c : page->controls())
-        if (c->isBound() && c->param().address() == address)
+    for (MidiCtrl* c : page->controls()) {
+        if (c->isBound() && c->param().address() == address) {
             EXPECT_EQ(c->value(), value) << c->title().toStdString();
+        }
+    }
 }
 
 } // namespace
