@@ -7,6 +7,7 @@
 #include "RtMidiBackend.h"
 
 #include <QDir>
+#include <future>
 #include <memory>
 
 int qInitResources_Quorvel();
@@ -24,6 +25,12 @@ int runLibrarian(int argc, char** argv, const LibrarianProgram& program)
         MainWindow::PassToInstance(Application::arg(0));
         return 0;
     }
+    // The platform's MIDI system is asked what it offers while the
+    // instrument object and the splash are made, as the editors do: its
+    // answer is mostly waiting, and it is there before the window.
+    std::future<std::unique_ptr<RtMidiBackend>> probing;
+    if (!program.midi)
+        probing = std::async(std::launch::async, [] { return std::make_unique<RtMidiBackend>(RtMidiBackend::Automatic, QStringLiteral("Quorvel")); });
     Motif motif;
     qInitResources_core();
     qInitResources_Motif();
@@ -32,12 +39,8 @@ int runLibrarian(int argc, char** argv, const LibrarianProgram& program)
     Application::showSplash(librarianSplash());
 
     // The window opens the ports chosen last time through the manager.
-    std::unique_ptr<RtMidiBackend> platformMidi;
-    MidiBackend* backend = program.midi;
-    if (!backend) {
-        platformMidi = std::make_unique<RtMidiBackend>(RtMidiBackend::Automatic, QStringLiteral("Quorvel"));
-        backend = platformMidi.get();
-    }
+    const std::unique_ptr<RtMidiBackend> platformMidi = probing.valid() ? probing.get() : nullptr;
+    MidiBackend* backend = program.midi ? program.midi : platformMidi.get();
     MidiPortManager ports(&motif, backend);
     motif.setPortManager(&ports);
 

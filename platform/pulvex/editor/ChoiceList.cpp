@@ -30,24 +30,23 @@ int keptWidth(QHash<QString, int>& widths, const QFontMetrics& fm, const QString
 }
 
 // What a font's Latin-1 characters and pairs of them measure, each asked
-// of the font when first needed.
+// of the font when first needed and kept for the whole program (numbers
+// only: no font outlives the application).
 class CharacterMetrics
 {
 public:
-    explicit CharacterMetrics(const QFont& font) : m_metrics(font), m_kerning(256 * 256, std::numeric_limits<double>::quiet_NaN())
-    {
-        m_known.fill(false);
-    }
-
-    // The metrics of a font, kept for the whole program.
-    static CharacterMetrics& of(const QFont& font, const QString& key)
+    // The kept metrics of a font, measured with fm.
+    static CharacterMetrics& of(const QString& key, const QFontMetricsF& fm)
     {
         static QHash<QString, std::shared_ptr<CharacterMetrics>> fonts;
         std::shared_ptr<CharacterMetrics>& kept = fonts[key];
         if (!kept)
-            kept = std::make_shared<CharacterMetrics>(font);
+            kept = std::make_shared<CharacterMetrics>();
+        kept->m_metrics = &fm;
         return *kept;
     }
+
+    CharacterMetrics() : m_kerning(256 * 256, std::numeric_limits<double>::quiet_NaN()) { m_known.fill(false); }
 
     // About what boundingRect(text).width() gives: the advances of the
     // characters as the font shapes them, each pair's kerning (what the
@@ -81,7 +80,7 @@ public:
     // How much wider than its estimate a text may measure (the rounding
     // of the box, with room to spare): a text more than this narrower
     // than the widest one measured is not measured.
-    double slack() const { return 2 + 0.15 * m_metrics.height(); }
+    double slack() const { return 2 + 0.15 * m_metrics->height(); }
 
 private:
     struct Metrics {
@@ -93,7 +92,7 @@ private:
     {
         if (!m_known[u]) {
             const QChar c(u);
-            m_chars[u] = {m_metrics.horizontalAdvance(QString(c)), m_metrics.leftBearing(c), m_metrics.rightBearing(c)};
+            m_chars[u] = {m_metrics->horizontalAdvance(QString(c)), m_metrics->leftBearing(c), m_metrics->rightBearing(c)};
             m_known[u] = true;
         }
         return m_chars[u];
@@ -103,12 +102,12 @@ private:
         double& kept = m_kerning[size_t(a) << 8 | b];
         if (std::isnan(kept)) {
             const QChar pair[2] = {QChar(a), QChar(b)};
-            kept = m_metrics.horizontalAdvance(QString(pair, 2)) - metrics(a).advance - metrics(b).advance;
+            kept = m_metrics->horizontalAdvance(QString(pair, 2)) - metrics(a).advance - metrics(b).advance;
         }
         return kept;
     }
 
-    QFontMetricsF m_metrics;
+    const QFontMetricsF* m_metrics = nullptr; // of the font, while one measures
     std::array<Metrics, 256> m_chars;
     std::array<bool, 256> m_known;
     std::vector<double> m_kerning; // by pair of Latin-1 characters; NaN: not known yet
@@ -122,7 +121,8 @@ int widestOf(const QList<const QString*>& texts, const QFont& font)
     if (texts.isEmpty())
         return -1;
     const QString key = font.key();
-    CharacterMetrics& chars = CharacterMetrics::of(font, key);
+    const QFontMetricsF metrics(font);
+    CharacterMetrics& chars = CharacterMetrics::of(key, metrics);
     std::vector<std::pair<double, const QString*>> order;
     order.reserve(size_t(texts.size()));
     for (const QString* t : texts)

@@ -238,12 +238,12 @@ struct ChoiceSource {
     int numbers = 0;
     QString separator;
     QString picture; // the resource of the picture
-    QPixmap cells;
+    bool hasPicture = false; // whether it loaded
 
     bool operator==(const ChoiceSource& o) const
     {
         if (first != o.first || last != o.last || numbers != o.numbers || separator != o.separator || picture != o.picture
-            || cells.isNull() != o.cells.isNull() || items.count() != o.items.count())
+            || hasPicture != o.hasPicture || items.count() != o.items.count())
             return false;
         for (int i = 0; i < items.count(); ++i) {
             const ItemList::Item& a = items.at(i);
@@ -254,12 +254,13 @@ struct ChoiceSource {
         return true;
     }
 
-    std::shared_ptr<const ChoiceList> make() const
+    // The rows, with the cells of the picture the source names.
+    std::shared_ptr<const ChoiceList> make(const QPixmap& picture) const
     {
         auto list = std::make_shared<ChoiceList>();
         // One cell of the picture for every item of the whole list.
         const int cells = items.count();
-        const int cellWidth = this->cells.isNull() || cells == 0 ? 0 : this->cells.width() / cells;
+        const int cellWidth = picture.isNull() || cells == 0 ? 0 : picture.width() / cells;
         QString category;
         QString group; // the group the category was made of (rows of a group follow each other)
         for (int i = first; i <= last; ++i) {
@@ -278,7 +279,7 @@ struct ChoiceSource {
             row.text = numbers > 0 ? numbered(it.value, numbers, it.text) : it.text;
             row.item = i;
             if (cellWidth > 0)
-                row.icon = QIcon(this->cells.copy(i * cellWidth, 0, cellWidth, this->cells.height()));
+                row.icon = QIcon(picture.copy(i * cellWidth, 0, cellWidth, picture.height()));
             list->append(row);
         }
         return list;
@@ -286,14 +287,14 @@ struct ChoiceSource {
 };
 
 // The rows of a source, made once for every control that offers it.
-std::shared_ptr<const ChoiceList> sharedChoices(const ChoiceSource& source)
+std::shared_ptr<const ChoiceList> sharedChoices(const ChoiceSource& source, const QPixmap& picture)
 {
     static QList<std::pair<ChoiceSource, std::weak_ptr<const ChoiceList>>> made;
     made.removeIf([](const auto& m) { return m.second.expired(); });
     for (const auto& [kept, list] : std::as_const(made))
         if (kept == source)
             return list.lock();
-    std::shared_ptr<const ChoiceList> list = source.make();
+    std::shared_ptr<const ChoiceList> list = source.make(picture);
     made.append({source, list});
     return list;
 }
@@ -332,14 +333,14 @@ void MidiEdit::fillCombo()
     source.numbers = m_numbers;
     source.separator = m_catSep;
     source.picture = m_pictureResource;
-    source.cells = m_picture;
+    source.hasPicture = !m_picture.isNull();
     const int cells = m_items.count();
     const int cellWidth = m_picture.isNull() || cells == 0 ? 0 : m_picture.width() / cells;
     if (cellWidth > 0)
         m_combo->setIconSize(QSize(cellWidth, m_picture.height()));
     QFont bold = m_combo->font();
     bold.setBold(true);
-    m_combo->setChoices(sharedChoices(source), bold);
+    m_combo->setChoices(sharedChoices(source, m_picture), bold);
     m_refreshing = false;
     refresh();
 }
