@@ -272,7 +272,22 @@ bool Motif::syncPatchRequest(Patch patch, BulkDump& dump, bool switchMode)
         setLastRequestFailure(NotAsked);
         return false;
     }
-    return syncBulkRequest(unsigned(code), dump, PatchRequestTimeout);
+    return syncBulkRequest(unsigned(code), dump, patchRequestTimeout(unsigned(code)));
+}
+
+int Motif::patchRequestTimeout(unsigned int bankCode) const
+{
+    if (pacing().mode() == TransmitPacing::UsbFullSpeed)
+        return PatchRequestTimeout;
+    // The instrument sends at the cable's rate, whatever we wait between
+    // our own messages; its reply frames the patch's blocks with a header
+    // and a footer.
+    const PatchDump* initial = initialPatchOfCode(bankCode);
+    if (!initial)
+        return PatchRequestTimeout;
+    constexpr int FramingBytes = 2 * 12;
+    const qint64 bytes = initial->toBytes().size() + FramingBytes;
+    return PatchRequestTimeout + int((TransmitPacing::cable().wireTimeUs(bytes) + 999) / 1000);
 }
 
 bool Motif::syncEditBufferRequest(int type, BulkDump& dump, int ms)

@@ -140,6 +140,10 @@ public:
     static constexpr int StoreWait = 2500;
     static constexpr int PatchRequestTimeout = 3000;
     static constexpr int ParamRequestTimeout = 500;
+    // The deadline of a patch request for a bank code: PatchRequestTimeout
+    // and, on a link slower than USB, the time the reply itself takes on a
+    // 5-pin cable (a drum kit takes 2.7 s of it).
+    int patchRequestTimeout(unsigned int bankCode) const;
 
 private:
     int m_mode = -1;

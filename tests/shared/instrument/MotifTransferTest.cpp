@@ -666,6 +666,55 @@ TEST_F(MotifTransfer, TimeOutIsADeadlineForTheWholeReply)
     EXPECT_NEAR(double(now() - start), bytes * 1000.0 / MoEmulator::CableRate, 2.0);
 }
 
+TEST_F(MotifTransfer, APatchRequestWaitsAsLongAsTheLinkTakesToCarryTheReply)
+{
+    const Patch drumKit(0x3F28, 3); // DR:USR:004
+    const unsigned int drumCode = 0x2803;
+    const qint64 kitOnCableMs = (motif.drumInit().toBytes().size() + 24) * TransmitPacing::CableUsPerByte / 1000;
+    struct Case {
+        const char* name;
+        TransmitPacing link;
+        int latency;   // ms before the instrument starts its reply
+        bool answers;
+        bool received;
+        qint64 waitedMin, waitedMax; // virtual ms
+    } cases[] = {
+        // 0.6 s before the reply starts and 2.7 s of it on the cable: past
+        // the bare 3 s, but the reply was coming all the time.
+        {"a drum kit over a cable, the instrument slow to answer", TransmitPacing::cable(), 600, true, true, 600 + kitOnCableMs,
+            600 + kitOnCableMs + 5},
+        {"a silent instrument over a cable", TransmitPacing::cable(), 0, false, false, Motif::PatchRequestTimeout + kitOnCableMs,
+            Motif::PatchRequestTimeout + kitOnCableMs + 1},
+        {"a silent instrument on USB", TransmitPacing::usb(), 0, false, false, Motif::PatchRequestTimeout, Motif::PatchRequestTimeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        motif.setPacing(c.link);
+        mo.setWireRate(c.link.mode() == TransmitPacing::UsbFullSpeed ? 0 : MoEmulator::CableRate);
+        mo.setLatency(c.latency);
+        if (!c.answers)
+            mo.injectFault(MoEmulator::Fault::NoReply);
+        BulkDump dump;
+        const qint64 start = now();
+        EXPECT_EQ(motif.syncPatchRequest(drumKit, dump, false), c.received);
+        EXPECT_GE(now() - start, c.waitedMin);
+        EXPECT_LE(now() - start, c.waitedMax);
+        if (c.received) {
+            EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::NoFailure);
+            EXPECT_EQ(bytesOf(dump, 1, dump.count() - 1), bytesOf(motif.drumInit()));
+        } else {
+            EXPECT_EQ(motif.lastRequestFailure(), MidiDevice::NoReply);
+        }
+        mo.clearFault();
+        EmulatorRig::settle(1000);
+        wire();
+    }
+    // A smaller patch is given less: its reply is shorter.
+    motif.setPacing(TransmitPacing::cable());
+    EXPECT_GT(motif.patchRequestTimeout(drumCode), motif.patchRequestTimeout(0x0800));
+    EXPECT_GT(motif.patchRequestTimeout(0x0800), Motif::PatchRequestTimeout);
+}
+
 TEST_F(MotifTransfer, GarbageFromTheWireNeverCrashesAndNeverEndsARequest)
 {
     // Random bytes on the cable, before and during a request.
