@@ -82,18 +82,6 @@ protected:
         }
         mo.setSlot(editBuffer(), blocks);
     }
-    // What the instrument holds for a parameter, -1 when it has no value.
-    int held(const MidiParam& p) const
-    {
-        QByteArray bytes;
-        for (int i = 0; i < qMax(1, p.size()); ++i) {
-            const int b = mo.parameter(p.address() + unsigned(i));
-            if (b < 0)
-                return -1;
-            bytes.append(char(b));
-        }
-        return p.valueOfBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
-    }
     // Every bound control of a panel shows the instrument's value.
     void expectInstrumentValues(Panel* panel)
     {

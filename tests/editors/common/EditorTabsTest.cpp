@@ -56,18 +56,6 @@ protected:
         if (GetParam().pagesSwitch)
             setOnInstrument(GetParam().pagesSwitch, 1, 1);
     }
-    // What the instrument holds for a parameter, -1 when it has no value.
-    int held(const MidiParam& p) const
-    {
-        QByteArray bytes;
-        for (int i = 0; i < qMax(1, p.size()); ++i) {
-            const int b = mo.parameter(p.address() + unsigned(i));
-            if (b < 0)
-                return -1;
-            bytes.append(char(b));
-        }
-        return p.valueOfBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
-    }
     // The layout element of a plain one-byte number field of a tab (no bit
     // field, no picture), with an address the page resolves.
     QDomElement plainField(const Panel* page, int tab) const

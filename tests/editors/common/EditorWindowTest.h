@@ -53,6 +53,18 @@ protected:
     // What reached the instrument since the last call, once everything
     // queued has happened.
     QList<QByteArray> wire() { return rig.wire(); }
+    // What the instrument holds for a parameter, -1 when it has no value.
+    int held(const MidiParam& p) const
+    {
+        QByteArray bytes;
+        for (int i = 0; i < qMax(1, p.size()); ++i) {
+            const int b = mo.parameter(p.address() + unsigned(i));
+            if (b < 0)
+                return -1;
+            bytes.append(char(b));
+        }
+        return p.valueOfBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
+    }
     // Sets a parameter in the instrument's memory as its own front panel
     // would: the window sees no traffic of it.
     void setOnInstrument(unsigned int address, int size, int value)
