@@ -7,7 +7,6 @@
 #include "RtMidiBackend.h"
 
 #include <QDir>
-#include <future>
 #include <memory>
 
 int qInitResources_Quorvel();
@@ -25,12 +24,11 @@ int runLibrarian(int argc, char** argv, const LibrarianProgram& program)
         MainWindow::PassToInstance(Application::arg(0));
         return 0;
     }
-    // The platform's MIDI system is asked what it offers while the
-    // instrument object and the splash are made, as the editors do: its
-    // answer is mostly waiting, and it is there before the window.
+    // The platform's MIDI system starts while the instrument object and
+    // the splash are made.
     std::future<std::unique_ptr<RtMidiBackend>> probing;
     if (!program.midi)
-        probing = std::async(std::launch::async, [] { return std::make_unique<RtMidiBackend>(RtMidiBackend::Automatic, QStringLiteral("Quorvel")); });
+        probing = RtMidiBackend::startAutomatic(QStringLiteral("Quorvel"));
     Motif motif;
     qInitResources_core();
     qInitResources_Motif();

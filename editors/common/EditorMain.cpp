@@ -7,7 +7,6 @@
 #include "RtMidiBackend.h"
 
 #include <QDir>
-#include <future>
 #include <memory>
 
 int runEditor(int argc, char** argv, const EditorProgram& program)
@@ -18,13 +17,11 @@ int runEditor(int argc, char** argv, const EditorProgram& program)
         MainWindow::PassToInstance(Application::arg(0));
         return 0;
     }
-    // The platform's MIDI system is asked what it offers while the
-    // instrument object and the splash are made: its answer is mostly
-    // waiting (a JACK server that is not there is tried with pauses, one
-    // that is there answers in turns), and it is there before the window.
+    // The platform's MIDI system starts while the instrument object and
+    // the splash are made.
     std::future<std::unique_ptr<RtMidiBackend>> probing;
     if (!program.midi)
-        probing = std::async(std::launch::async, [product = program.product] { return std::make_unique<RtMidiBackend>(RtMidiBackend::Automatic, product); });
+        probing = RtMidiBackend::startAutomatic(program.product);
     Motif motif;
     qInitResources_core();
     qInitResources_Motif();

@@ -17,9 +17,6 @@ public:
     {
     }
 
-    const ChoiceList* list() const { return m_list.get(); }
-    const QString& extraRow() const { return m_extra; }
-
     void setList(std::shared_ptr<const ChoiceList> list, const QFont& headingFont)
     {
         beginResetModel();
@@ -196,14 +193,13 @@ QSize ChoiceBox::contentsSize() const
         width = 7 * fm.horizontalAdvance(QLatin1Char('x'));
     if (m_choices) {
         // The list's widest texts, measured once for every box of it.
-        const ChoiceList* list = m_choices->list();
-        width = qMax(width, list->widestText(font(), false));
-        if (list->hasIcons()) {
+        width = qMax(width, m_list->widestText(font(), false));
+        if (m_list->hasIcons()) {
             hasIcon = true;
-            width = qMax(width, list->widestText(font(), true) + icon.width() + 4);
+            width = qMax(width, m_list->widestText(font(), true) + icon.width() + 4);
         }
-        if (!m_choices->extraRow().isEmpty())
-            width = qMax(width, textWidth(m_choices->extraRow()));
+        if (!m_extra.isEmpty())
+            width = qMax(width, textWidth(m_extra));
     } else {
         for (int i = 0; i < rows; ++i) {
             const int text = textWidth(itemText(i));

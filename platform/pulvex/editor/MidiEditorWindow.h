@@ -6,12 +6,11 @@
 #include "MainWindow.h"
 #include "MidiClient.h"
 #include "PanelOwner.h"
-
-#include <QMap>
 #include "ToolButton.h"
 #include "TransmitProgress.h"
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 
 class AbstractPanel;

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+constexpr QStyle::StandardPixmap BuiltInIcons[] = {QStyle::SP_DirIcon, QStyle::SP_DriveHDIcon};
+}
+
 ListView::ListView(QWidget* parent) : QTreeView(parent)
 {
     setRootIsDecorated(false);
@@ -17,12 +21,7 @@ ListView::ListView(QWidget* parent) : QTreeView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     m_style = style() ? style() : QApplication::style();
-    m_icons.append(QIcon());
-    m_icons.append(QIcon());
-}
-
-namespace {
-constexpr QStyle::StandardPixmap BuiltInIcons[] = {QStyle::SP_DirIcon, QStyle::SP_DriveHDIcon};
+    m_icons.resize(qsizetype(std::size(BuiltInIcons)));
 }
 
 ListView::~ListView() = default;

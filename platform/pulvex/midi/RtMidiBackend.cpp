@@ -251,6 +251,11 @@ RtMidiBackend::RtMidiBackend(Api api, const QString& clientName) : m_clientName(
 
 RtMidiBackend::~RtMidiBackend() = default;
 
+std::future<std::unique_ptr<RtMidiBackend>> RtMidiBackend::startAutomatic(const QString& clientName)
+{
+    return std::async(std::launch::async, [clientName] { return std::make_unique<RtMidiBackend>(Automatic, clientName); });
+}
+
 bool RtMidiBackend::tryApi(Api api)
 {
     m_api = api;

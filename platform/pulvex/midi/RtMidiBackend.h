@@ -2,6 +2,7 @@
 
 #include "MidiBackend.h"
 
+#include <future>
 #include <memory>
 
 class RtMidiIn;
@@ -37,6 +38,12 @@ public:
 
     // "alsa", "jack", "coremidi", "winmm" or "auto".
     static Api apiFromName(const QString& name);
+
+    // The automatic backend, made on a thread of its own: starting it is
+    // mostly waiting (a JACK server that is not there is tried with pauses,
+    // one that is there answers in turns), which a program's start spends
+    // making other things. Get the backend before the window needs it.
+    static std::future<std::unique_ptr<RtMidiBackend>> startAutomatic(const QString& clientName);
 
 private:
     bool tryApi(Api api);
